@@ -26,6 +26,7 @@ struct Sheet {
     bool ok = false;
     std::string error;
     std::map<std::string, SheetCell> cells; // by reference: "A1", "C12" ...
+    std::map<int, double> columnWidths;     // by column number (1 = A): the width set, in characters
     std::string sheetName;
     const SheetCell* at(const std::string& ref) const
     {
@@ -150,6 +151,11 @@ inline Sheet ReadSheet(const std::string& path)
         if (std::regex_search(book->second, m, std::regex("<sheet name=\"([^\"]*)\"")))
             sheet.sheetName = sheetdetail::unescape(m[1]);
     }
+    const std::regex column("<col min=\"([0-9]+)\" max=\"([0-9]+)\" width=\"([0-9.]+)\"");
+    for (auto it = std::sregex_iterator(xml->second.begin(), xml->second.end(), column); it != std::sregex_iterator();
+         ++it)
+        for (int c = std::stoi((*it)[1]); c <= std::stoi((*it)[2]); ++c)
+            sheet.columnWidths[c] = std::stod((*it)[3]);
     const std::regex cell("<c r=\"([A-Z]+[0-9]+)\"([^>]*?)(/>|>(.*?)</c>)");
     const std::regex value("<v>([^<]*)</v>");
     const std::regex inlineText("<t[^>]*>([^<]*)</t>");

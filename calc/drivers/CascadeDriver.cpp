@@ -13,6 +13,7 @@
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/Money.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
@@ -138,7 +139,8 @@ bool completeBoilerEntry(CommonDb& db, Vars& entry, const Solution& solution, Ca
         return false;
     const std::wstring manufacturer = entry.GetText(keys::kManufacturer);
     int units = 0;
-    float powerNom = 0.0f, powerMin = 0.0f, qPrimary = 0.0f, width = 0.0f, price = 0.0f;
+    float powerNom = 0.0f, powerMin = 0.0f, qPrimary = 0.0f, width = 0.0f;
+    money::Cents price = 0; // the modules' prices, each to the cent, as a quote bills them
     std::wstring combination;
     for (size_t k = 0; k < names.size(); ++k) {
         const bool last = k + 1 == names.size();
@@ -171,7 +173,8 @@ bool completeBoilerEntry(CommonDb& db, Vars& entry, const Solution& solution, Ca
         powerNom += nominal * n;
         qPrimary += model.GetFloat(L"QPRIMARIO", 0.0f) * n;
         width += model.GetFloat(L"WIDTH_CASC", 0.0f) * n;
-        price += model.GetFloat(L"PRICE_CASC", 0.0f) * n;
+        price = money::Add(price, money::AmountOf(money::Whole(n),
+                                                  money::ToCents(money::LeadingDecimal(model.Get(L"PRICE_CASC", L"0.000000")))));
         combination += fmt::format(L"{}x{:.0f}kW", n, static_cast<double>(nominal / 1000.0f));
         if (!last)
             combination += L" + ";
@@ -187,7 +190,7 @@ bool completeBoilerEntry(CommonDb& db, Vars& entry, const Solution& solution, Ca
     entry.SetFloat(keys::kTotPowerNom, powerNom);
     entry.SetFloat(keys::kTotPowerMin, powerMin);
     entry.SetFloat(keys::kTotWidthCasc, width);
-    entry.Set(keys::kTotPriceCasc, fmt::format(L"{:.2f}", static_cast<double>(price)));
+    entry.Set(keys::kTotPriceCasc, money::CentsText(price));
     entry.SetFloat(keys::kTotQprimario, qPrimary);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/Formula.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/Money.h"
 #include "document/objects/Connection.h"
 #include "document/project/Hooks.h"
 #include "document/objects/Object.h"
@@ -187,28 +188,29 @@ double SolarDoc::CalcDibaPrice(SolarDoc* sub, const std::wstring& offerType)
     db.currentTable = L"objects";
     StringArray ids;
     GetDistinctValues(db, ids, keys::kId, StringArray{keys::kGroup, L"ACCESSORY", keys::kSerie, type});
-    double total = 0;
+    // In whole cents, as the quote bills: each price to the cent times its quantity.
+    money::Cents total = 0;
     for (const std::wstring& idText : ids) {
         db.currentTable = L"objects";
         Vars accessory;
         if (!LoadObjectVars(db, accessory, std::wcstol(idText.c_str(), nullptr, 10)))
             continue;
-        const float quantity = accessory.GetFloat(L"DIBA_QTY", 1.0f);
+        const money::Decimal quantity = money::LeadingDecimal(accessory.Get(L"DIBA_QTY", L"1.000000"));
         const std::wstring name = accessory.Get(keys::kNameDbcatalog, L"");
-        if (quantity > 0 && !name.empty()) {
+        if (!quantity.IsNegative() && !quantity.IsZero() && !name.empty()) {
             db.currentTable = L"catalog";
             const int objid = FindObjidByName(db, name);
             Vars entry;
             if (objid != 0 && LoadObjectVars(db, entry, objid)) {
-                const float price = entry.GetFloat(keys::kPrice, 0.0f);
+                const money::Cents price = money::ToCents(money::LeadingDecimal(entry.Get(keys::kPrice, L"0.000000")));
                 if (price > 0)
-                    total += static_cast<double>(quantity) * price;
+                    total = money::Add(total, money::AmountOf(quantity, price));
             }
             db.currentTable = L"objects";
         }
     }
     db.currentTable = savedTable.empty() ? std::wstring(L"objects") : savedTable;
-    return total;
+    return money::ToDouble(total);
 }
 
 int SolarDoc::FindObjectsByName(std::vector<SolarObject*>& out, const std::wstring& byQuery, int defined) const

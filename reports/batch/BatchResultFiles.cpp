@@ -3,12 +3,14 @@
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/Money.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "document/project/SolarDoc.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteTotals.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -183,15 +185,17 @@ bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring&
         if (row.Get(keys::kPrice, L"").empty())
             row.Set(keys::kPrice, L"0.00");
         const float qty = row.GetFloat(keys::kQty, 0);
-        const float price = row.GetFloat(keys::kPrice, 0);
+        // The price to the cent and the amount by the quote's rule, exact at any size.
+        const money::Cents price = quote::RowUnitPrice(row);
+        const money::Cents amount = money::AmountOf(money::LeadingDecimal(row.Get(keys::kQty, L"")), price);
 
         table.BeginRow(static_cast<int>(i) + 1);
         table.Col(code);
         table.Col(JoinCatalogTexts(descAdv, desc));
         table.Col(um);
         table.ColGeneral(qty);
-        table.Col(FormatFixed(price, 2));
-        table.Col(FormatFixed(qty * price, 2));
+        table.Col(money::CentsText(price));
+        table.Col(money::CentsText(amount));
         table.Col(row.Get(keys::kLinkPdf, L""));
     }
     return table.ok();

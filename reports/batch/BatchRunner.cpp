@@ -607,9 +607,10 @@ bool BatchRun::quoteWork()
             reportWarning(FormatLanguageString(txt::PartsWithoutPriceIn, {joinParts(report.unpriced)}));
     }
 
-    // A discount the project holds outside 0 to 100 % (a file edited by hand) is never billed: the
-    // run fails naming the field, as the quote window refuses it typed, and the project keeps its
-    // old offer. A raised price of the price list (VARIAZ) is a surcharge, not such a discount.
+    // A discount the project holds outside -100 to 100 % (a file edited by hand) is never billed:
+    // the run fails naming the field, as the quote window refuses it typed, and the project keeps
+    // its old offer. A negative discount down to -100 % is a surcharge, billed as the price list's
+    // raised price (VARIAZ) is.
     if (const std::wstring refusal = quote::StoredDiscountRefusal(m_sub->quoteRows, m_sub->projectVars);
         !refusal.empty())
         return fail(FormatLanguageString(txt::QuoteOfCannotBe, {m_file, refusal}));
@@ -769,7 +770,7 @@ bool BatchRun::reportWork()
     }
     std::wstring why;
     bool refused = false;
-    // An offer is never printed with a discount the project holds outside 0 to 100 %, as no quote
+    // An offer is never printed with a discount the project holds outside -100 to 100 %, as no quote
     // run bills one: the report is refused naming the field.
     if (const std::wstring refusal = quote::StoredDiscountRefusal(m_sub->quoteRows, m_sub->projectVars);
         !refusal.empty()) {

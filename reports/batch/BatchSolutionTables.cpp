@@ -9,6 +9,7 @@
 
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/Money.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/Vars.h"
@@ -599,7 +600,7 @@ bool WriteSolutionTable(XmlNode* projectElement, SolutionContext& ctx)
                 t.Col(gv.Get(keys::kTotCombinaz, L""));
                 t.Col(FormatFixed(gv.GetFloat(keys::kTotWidthCasc, 0), 1));
                 t.Col(FormatFixed(gv.GetFloat(keys::kTotQprimario, 0) * 3.6f, 1));
-                t.Col(FormatFixed(gv.GetFloat(keys::kTotPriceCasc, 0), 2));
+                t.Col(money::CentsText(money::ToCents(money::LeadingDecimal(gv.Get(keys::kTotPriceCasc, L"0.000000")))));
             } else {
                 for (const wchar_t* k :
                      {L"MODEL", L"NUMSAT", L"FILTER_W_MBUS", L"FILTER_ZONE", L"FILTER_MONT", L"FILTER_ATTACCHI"})

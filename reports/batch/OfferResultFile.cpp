@@ -1,16 +1,15 @@
 #include "reports/batch/OfferResultFile.h"
 
+#include "core/Money.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/Vars.h"
 #include "document/project/SolarDoc.h"
 #include "reports/batch/BatchResultFiles.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteTotals.h"
 
 #include <nlohmann/json.hpp>
-
-#include <charconv>
-#include <cmath>
 
 namespace batch
 {
@@ -26,23 +25,11 @@ std::wstring textOf(const Vars& row, const wchar_t* name)
     return index < 0 ? std::wstring() : row.values[static_cast<size_t>(index)];
 }
 
-// A stored number as the offer table reads it (its leading number, single precision; 0 without
-// one), written with the fewest digits that give the same value back: 0.1 stays 0.1.
-double storedNumber(const Vars& row, const wchar_t* name)
+// A stored quantity as the offer table reads it (its leading number, 0 without one), exactly as
+// written: 2.5 stays 2.5.
+double storedQuantity(const Vars& row)
 {
-    const float value = static_cast<float>(ParseLeadingDouble(textOf(row, name)));
-    if (!std::isfinite(value))
-        return 0.0;
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = 0.0;
-    std::from_chars(buffer, written.ptr, shortest);
-    return shortest;
-}
-
-double cents(double value)
-{
-    return std::round(value * 100.0) / 100.0;
+    return money::LeadingDecimal(textOf(row, keys::kQty)).ToDouble();
 }
 
 json textOrNull(const std::wstring& text)
@@ -61,28 +48,27 @@ std::string OfferResultJson(const SolarDoc& sub, const std::wstring& projectFile
     out["project"] = WideToUtf8(slash == std::wstring::npos ? projectFile : projectFile.substr(slash + 1));
     out["currency"] = kOfferCurrency;
     out["rows"] = json::array();
-    double total = 0.0;
+    money::Cents total = 0;
     for (size_t i = 0; i < sub.quoteRows.size(); ++i) {
         const Vars& row = sub.quoteRows[i];
-        const double quantity = storedNumber(row, L"QTY");
-        const double price = cents(storedNumber(row, L"PRICE"));
-        // As the offer table works it out: the product of the two single-precision figures.
-        const double amount =
-            cents(static_cast<double>(static_cast<float>(quantity) * static_cast<float>(storedNumber(row, L"PRICE"))));
-        total += amount;
+        // As the offer table works it out, by the quote's rule: the price to the cent, the amount
+        // the quantity times it, the total the sum of the amounts, all in whole cents.
+        const money::Cents price = quote::RowUnitPrice(row);
+        const money::Cents amount = money::AmountOf(money::LeadingDecimal(textOf(row, keys::kQty)), price);
+        total = money::Add(total, amount);
         json r;
         r["row"] = static_cast<int>(i) + 1;
         r["code"] = WideToUtf8(textOf(row, keys::kCode));
         r["description"] = WideToUtf8(CollapseDoubledQuotes(textOf(row, keys::kDesc)));
         r["extendedDescription"] = textOrNull(CollapseDoubledQuotes(textOf(row, keys::kDescAdv)));
         r["unit"] = WideToUtf8(textOf(row, keys::kUm));
-        r["quantity"] = quantity;
-        r["unitPrice"] = price;
-        r["amount"] = amount;
+        r["quantity"] = storedQuantity(row);
+        r["unitPrice"] = money::ToDouble(price);
+        r["amount"] = money::ToDouble(amount);
         r["datasheet"] = textOrNull(textOf(row, keys::kLinkPdf));
         out["rows"].push_back(r);
     }
-    out["total"] = cents(total);
+    out["total"] = money::ToDouble(total);
     return out.dump(2) + "\n";
 }
 

@@ -11,14 +11,15 @@
 //       "description": "<text>",                  the catalogue's short text
 //       "extendedDescription": "<text>" | null,   its extended text, null when it has none
 //       "unit": "pz", "quantity": 2,              the quantity as the quote holds it
-//       "unitPrice": 10.5,                        in the currency, two decimals
-//       "amount": 21.0,                           quantity x unit price, two decimals
+//       "unitPrice": 10.5,                        in the currency, to the cent
+//       "amount": 21.0,                           quantity x unit price, rounded to the cent
 //       "datasheet": "<link>" | null } ],
-//   "total": 21.0                                 the sum of the amounts
+//   "total": 21.0                                 the sum of the amounts, to the cent
 // }
 //
-// The figures are those of the offer table written into the project beside it ("offerList_pyrx"):
-// a row without a price is priced 0.
+// The figures are those of the offer table written into the project beside it ("offerList_pyrx"),
+// worked out in whole cents by the quote's rule (reports/quote/QuoteTotals.h), so the amounts add
+// up to the total to the cent at any size: a row without a price is priced 0.
 
 #include <string>
 

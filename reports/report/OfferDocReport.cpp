@@ -61,9 +61,9 @@ bool readList(const XmlNode* offer, std::vector<OfferRow>& rows)
 }
 
 // An amount as the offer prints it: two decimals with the language's separators.
-std::wstring money(double value)
+std::wstring amountText(money::Cents value)
 {
-    return FormatReportNumber(value, 2);
+    return FormatReportAmount(value);
 }
 
 // The code as printed: up to its first '#' (the whole code when it has none or starts with it).
@@ -101,9 +101,9 @@ class OfferDocWriter
             write(false);
     }
     // One "row.rtf" block per complete row; returns the rows' sum.
-    double rows(const std::vector<OfferRow>& list)
+    money::Cents rows(const std::vector<OfferRow>& list)
     {
-        double total = 0;
+        money::Cents total = 0;
         for (const OfferRow& row : list) {
             if (row.texts.size() < 5)
                 continue;
@@ -112,7 +112,7 @@ class OfferDocWriter
             Vars printed(row.others);
             printed.Set(keys::kQty, row.texts[1]);
             printed.Set(keys::kPrice, row.texts[4]);
-            total += PrepareOfferRow(printed);
+            total = money::Add(total, PrepareOfferRow(printed));
             // The description is the one the price list lookup made in the report's language.
             printed.Set(keys::kDesc, row.texts[2]);
             if (!open(L"row.rtf"))
@@ -313,12 +313,12 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
         // first row right under the column heads.
         WriteOfferHead(rtf, setFolder, head);
     }
-    double solarTotal = 0;
+    money::Cents solarTotal = 0;
     if (!solar.empty()) {
         writer.plain(L"OfferSol.rtf");
         solarTotal = writer.rows(solar);
         if (writer.open(L"closeSol.rtf")) {
-            rtf.reportVars.Set(keys::kTpList, money(solarTotal));
+            rtf.reportVars.Set(keys::kTpList, amountText(solarTotal));
             writer.write(false);
         }
     }
@@ -334,31 +334,33 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
         }
         writer.plain(L"closeMat.rtf");
     }
-    double generatorTotal = 0;
+    money::Cents generatorTotal = 0;
     if (!generator.empty()) {
         writer.plain(L"OfferGen.rtf");
         generatorTotal = writer.rows(generator);
         if (writer.open(L"closeGen.rtf")) {
-            rtf.reportVars.Set(keys::kTpList, money(generatorTotal));
+            rtf.reportVars.Set(keys::kTpList, amountText(generatorTotal));
             writer.write(false);
         }
     }
     if (writer.open(L"CloseOffer.rtf")) {
-        const double vat = sub.projectVars.GetFloat(L"WEB_IVA", 0.0f);
-        const double transport = sub.projectVars.GetFloat(L"WEB_TRASPO", 0.0f);
-        const double total = solarTotal + generatorTotal;
-        // Transport is charged on the list total, VAT on the list total with transport.
-        const double transportAmount = total * transport / 100;
-        const double taxable = total + transportAmount;
-        const double vatAmount = taxable * vat / 100;
-        rtf.reportVars.Set(keys::kTpList, money(total));
-        rtf.reportVars.Set(keys::kOfferTotal, money(total));
-        rtf.reportVars.Set(L"IVA", FormatReportNumber(vat, 1));
-        rtf.reportVars.Set(L"TRASPO", FormatReportNumber(transport, 1));
-        rtf.reportVars.Set(L"TRASPO_AMOUNT", money(transportAmount));
-        rtf.reportVars.Set(L"TAXABLE", money(taxable));
-        rtf.reportVars.Set(L"IVA_AMOUNT", money(vatAmount));
-        rtf.reportVars.Set(L"TOT_LIST", money(taxable + vatAmount));
+        // The percents as the project writes them (Vars::GetFloat's reading), exactly.
+        const money::Decimal vat = money::LeadingDecimal(sub.projectVars.Get(L"WEB_IVA", L"0.000000"));
+        const money::Decimal transport = money::LeadingDecimal(sub.projectVars.Get(L"WEB_TRASPO", L"0.000000"));
+        const money::Cents total = money::Add(solarTotal, generatorTotal);
+        // Transport is charged on the list total, VAT on the list total with transport, each to the
+        // cent, so that every figure printed is the sum of those printed above it.
+        const money::Cents transportAmount = money::PercentOf(total, transport);
+        const money::Cents taxable = money::Add(total, transportAmount);
+        const money::Cents vatAmount = money::PercentOf(taxable, vat);
+        rtf.reportVars.Set(keys::kTpList, amountText(total));
+        rtf.reportVars.Set(keys::kOfferTotal, amountText(total));
+        rtf.reportVars.Set(L"IVA", FormatReportPercent(vat));
+        rtf.reportVars.Set(L"TRASPO", FormatReportPercent(transport));
+        rtf.reportVars.Set(L"TRASPO_AMOUNT", amountText(transportAmount));
+        rtf.reportVars.Set(L"TAXABLE", amountText(taxable));
+        rtf.reportVars.Set(L"IVA_AMOUNT", amountText(vatAmount));
+        rtf.reportVars.Set(L"TOT_LIST", amountText(money::Add(taxable, vatAmount)));
         rtf.SetVar(L"NOTE_WEB", note);
         rtf.SetVar(L"PREV_NOTE", note);
         // An offer document carries no discount: the closing block states the list total.

@@ -29,7 +29,8 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
 // "closeSol.rtf" with TP_LIST), the solar items missing from the price list ("OfferMat.rtf",
 // "rowMat.rtf", "closeMat.rtf", when "OfferMat.rtf" exists), the generator items ("OfferGen.rtf",
 // "row.rtf", "closeGen.rtf") and "CloseOffer.rtf" with TP_LIST, IVA, TRASPO, TOT_LIST (the total
-// with both surcharges, two decimals) and NOTE_WEB. Sums are kept in double precision.
+// with both surcharges, two decimals) and NOTE_WEB. Amounts are whole cents by the quote's rule
+// (reports/quote/QuoteTotals.h): each total printed is the sum of the figures printed above it.
 // False, nothing written, for an empty or unsafe template set name, an empty project path, no
 // tree, a malformed offer document (a sub-project without "type", an offer element without
 // "list", an item with fewer than two child elements) or a report that cannot be created.

@@ -242,18 +242,23 @@ std::wstring CascadeDiscountsRtf(const quote::CascadeTotals& totals)
                (bold ? L"\\b0" : L"") + L"\\cell \\row ";
     };
     static const int kLabels[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
-    std::wstring rtf = line(GetLanguageString(txt::Total_1662), FormatReportNumber(totals.rows, 2), false);
-    double before = totals.rows;
+    std::wstring rtf = line(GetLanguageString(txt::Total_1662), FormatReportAmount(totals.rows), false);
     for (size_t i = 0; i < 3; ++i) {
-        if (totals.percent[i] == 0.0f)
+        const money::Decimal& percent = totals.percent[i];
+        if (percent.IsZero())
             continue;
-        // What each discount takes off, so that the lines add up to the total to the cent.
-        const double taken = before - totals.after[i];
-        rtf += line(GetLanguageString(kLabels[i]) + L" " + FormatReportNumber(totals.percent[i], 1),
-                    L"-" + FormatReportNumber(taken, 2), false);
-        before = totals.after[i];
+        // What each discount takes off (a surcharge adds), so that the lines add up to the total to
+        // the cent: the amount before it less the amount after it.
+        const money::Cents taken = totals.Taken(i);
+        if (percent.IsNegative())
+            rtf += line(GetLanguageString(kLabels[i]) + L" " +
+                            FormatLanguageString(txt::Surcharge, {FormatReportPercent(percent.Negated())}),
+                        L"+" + FormatReportAmount(-taken), false);
+        else
+            rtf += line(GetLanguageString(kLabels[i]) + L" " + FormatReportPercent(percent),
+                        L"-" + FormatReportAmount(taken), false);
     }
-    rtf += line(GetLanguageString(txt::TotalAfterDiscounts), FormatReportNumber(totals.total, 2), true);
+    rtf += line(GetLanguageString(txt::TotalAfterDiscounts), FormatReportAmount(totals.total), true);
     return rtf + L"\\pard\\plain ";
 }
 
@@ -318,7 +323,7 @@ bool GeneraOfferta2D(SolarDoc& sub, const RunContext& context, const std::wstrin
         // The price agreed: the rows' amounts after their own and their groups' discounts, less the
         // quote's cascade discounts, each line of them shown as the quote window shows it.
         const quote::CascadeTotals totals = quote::QuoteTotalsOf(sub.quoteRows, sub.projectVars);
-        rtf.reportVars.Set(keys::kOfferTotal, FormatReportNumber(totals.total, 2));
+        rtf.reportVars.Set(keys::kOfferTotal, FormatReportAmount(totals.total));
         rtf.SetRtf(keys::kOfferDiscounts, CascadeDiscountsRtf(totals));
         const int note = rtf.reportVars.IndexOf(keys::kPrevNote);
         rtf.SetRtf(keys::kOfferNote,

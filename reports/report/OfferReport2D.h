@@ -52,9 +52,10 @@ std::wstring OfferNoteRtf(const std::wstring& note);
 
 // The cascade discounts of an offer's closing block (its variable OFFER_DISCOUNTS), as RTF table
 // rows at the right of the page in the words of the quote window: the rows' total, each discount
-// given with its percent and the amount it takes off (the rounded totals before and after it, so
-// that the lines add up to the cent), and the total after the discounts; "" when the quote has no
-// cascade discount.
+// given with its percent and the amount it takes off ("Sconto 1 % 12,5" "-17.470,95"; a negative
+// one as the surcharge it is, "Sconto 2 % maggiorazione 5,0" "+6.114,78"), each the totals before
+// and after it, so that the lines add up to the cent, and the total after the discounts; "" when
+// the quote has no cascade discount.
 std::wstring CascadeDiscountsRtf(const quote::CascadeTotals& totals);
 
 // The report name of a template folder: its text after the last '/' (else the last '\', else the

@@ -77,7 +77,11 @@ std::wstring FillNamedValues(const std::wstring& text, const Vars& vars)
     return out;
 }
 
-std::wstring FormatReportNumber(double value, int decimals)
+namespace
+{
+
+// A number in the C form ("-1234567.60") written with the separators of the report's language.
+std::wstring inReportLanguage(std::wstring plain)
 {
     // The separators of the report's language; a missing text gives the C form.
     auto separator = [](int id, const wchar_t* fallback) {
@@ -85,7 +89,6 @@ std::wstring FormatReportNumber(double value, int decimals)
         return text.size() == 1 ? text : std::wstring(fallback);
     };
     const std::wstring point = separator(txt::Dot, L"."), thousands = separator(txt::Comma, L"");
-    std::wstring plain = fmt::format(L"{:.{}f}", value, decimals < 0 ? 0 : decimals);
     bool negative = !plain.empty() && plain[0] == L'-';
     if (negative)
         plain.erase(0, 1);
@@ -104,6 +107,23 @@ std::wstring FormatReportNumber(double value, int decimals)
     return negative ? L"-" + out : out;
 }
 
+} // namespace
+
+std::wstring FormatReportNumber(double value, int decimals)
+{
+    return inReportLanguage(fmt::format(L"{:.{}f}", value, decimals < 0 ? 0 : decimals));
+}
+
+std::wstring FormatReportAmount(money::Cents amount)
+{
+    return inReportLanguage(money::CentsText(amount));
+}
+
+std::wstring FormatReportPercent(const money::Decimal& percent)
+{
+    return inReportLanguage(money::FixedText(percent, 1));
+}
+
 std::wstring FormatReportQuantity(double value, int decimals)
 {
     if (decimals < 0) {
@@ -117,43 +137,40 @@ std::wstring FormatReportQuantity(double value, int decimals)
     return FormatReportNumber(value, std::min(decimals, 9));
 }
 
-double PrepareOfferRow(Vars& row)
+money::Cents PrepareOfferRow(Vars& row)
 {
     // Whether the quote stored the amount after the row's discount (read before any field is added).
     const int storedNet = row.IndexOf(keys::kTpriceVar);
     const bool hasNet = storedNet >= 0 && !Trim(row.values[static_cast<size_t>(storedNet)]).empty();
-    auto number = [&row](const wchar_t* name) { return ParseLeadingDouble(row.Get(name, L"")); };
-    const double qty = number(keys::kQty);
-    const double price = number(keys::kPrice);
-    const std::wstring stored = row.Get(keys::kTprice, L"");
-    const double amount = stored.empty() ? qty * price : ParseLeadingDouble(stored);
+    const double qty = ParseLeadingDouble(row.Get(keys::kQty, L""));
+    // The figures by the quote's own rule (QuoteTotals.h): the unit price to the cent, the amount
+    // its quantity times that price, in whole cents.
+    const money::Cents price = quote::RowUnitPrice(row);
+    const money::Cents amount = quote::RowListAmount(row);
+    // The discount the row is billed with and the amount after it, as the quote holds them. A
+    // discount that is not a plain number (a group row's highlighted one) is the quote's RTF and
+    // stays as it is. Both read before the quantity is rewritten for the reader.
+    const std::wstring discountText = Trim(row.Get(L"DISCOUNT", L"")), changeText = Trim(row.Get(L"VARIAZ", L""));
+    const bool plainDiscount = (discountText.empty() || isPlainNumber(discountText)) &&
+                               (changeText.empty() || isPlainNumber(changeText));
+    const money::Decimal discount = quote::RowDiscount(row);
+    const money::Cents net = plainDiscount || hasNet ? quote::RowNetAmount(row) : amount;
     // A row without a quantity (a print row made by hand) keeps its empty cell.
     const std::wstring places = row.Get(keys::kQtyNdec, L"");
     if (!row.Get(keys::kQty, L"").empty())
         row.Set(keys::kQty, FormatReportQuantity(qty, places.empty() ? -1 : ReadLeadingInt(places)));
-    // The discount the row is billed with and the amount after it, as the quote holds them. A
-    // discount that is not a plain number (a group row's highlighted one) is the quote's RTF and
-    // stays as it is.
-    double net = amount;
-    const std::wstring discountText = Trim(row.Get(L"DISCOUNT", L"")), changeText = Trim(row.Get(L"VARIAZ", L""));
-    const bool plainDiscount = (discountText.empty() || isPlainNumber(discountText)) &&
-                               (changeText.empty() || isPlainNumber(changeText));
     if (plainDiscount) {
-        const double discount = quote::RowDiscount(row);
-        net = hasNet ? number(keys::kTpriceVar)
-                     : std::round((1.0 - discount / 100.0) * std::round(amount * 100.0) / 100.0 * 100.0) / 100.0;
-        // No discount, no figure: the client reads a discount only where one is given. A price the
-        // price list raises (its change VARIAZ above 0, a discount below 0) is a surcharge, and the
-        // client reads it as one, never as a negative discount.
-        row.Set(L"DISCOUNT", discount > 0.0   ? FormatReportNumber(discount, 1)
-                             : discount < 0.0 ? FormatLanguageString(txt::Surcharge, {FormatReportNumber(-discount, 1)})
-                                              : std::wstring());
-    } else if (hasNet) {
-        net = number(keys::kTpriceVar);
+        // No discount, no figure: the client reads a discount only where one is given. A price
+        // raised (by the price list's change VARIAZ above 0, or a discount below 0) is a surcharge,
+        // and the client reads it as one, never as a negative discount.
+        row.Set(L"DISCOUNT", discount.IsZero() ? std::wstring()
+                             : discount.IsNegative()
+                                 ? FormatLanguageString(txt::Surcharge, {FormatReportPercent(discount.Negated())})
+                                 : FormatReportPercent(discount));
     }
-    row.Set(keys::kPrice, FormatReportNumber(price, 2));
-    row.Set(keys::kTprice, FormatReportNumber(amount, 2));
-    row.Set(keys::kTpriceVar, FormatReportNumber(net, 2));
+    row.Set(keys::kPrice, FormatReportAmount(price));
+    row.Set(keys::kTprice, FormatReportAmount(amount));
+    row.Set(keys::kTpriceVar, FormatReportAmount(net));
     // An item the price list describes only in Italian is described by its name in the report's
     // language when it has one (a design element's NAME.ENG).
     const std::wstring language = LanguageCode();

@@ -2,6 +2,8 @@
 // Values as a report shows them: in the report's language and in words where a variable holds a
 // code.
 
+#include "core/Money.h"
+
 #include <string>
 
 class Vars;
@@ -25,6 +27,11 @@ std::wstring FillNamedValues(const std::wstring& text, const Vars& vars);
 // thousands separator between groups of three digits (language texts 26048 and 26049; "." and no
 // grouping when the language gives no single character).
 std::wstring FormatReportNumber(double value, int decimals);
+// An amount with two decimals as the report's language writes it ("1.381.767,60" in Italian),
+// exactly to the cent at any size.
+std::wstring FormatReportAmount(money::Cents amount);
+// A percent with one decimal (rounded half away from zero) as the report's language writes it.
+std::wstring FormatReportPercent(const money::Decimal& percent);
 
 // A quantity as a report prints it: whole numbers without decimals, others with the decimals of
 // their shortest form ("%g" of the single-precision value: 2 gives "2", 2.5 gives "2,5" in Italian
@@ -33,18 +40,19 @@ std::wstring FormatReportNumber(double value, int decimals);
 std::wstring FormatReportQuantity(double value, int decimals = -1);
 
 // A priced offer row made ready for its template, in place: QTY as a quantity (with the row's
-// QTY_NDEC decimals when it holds them; an empty QTY stays empty), PRICE and the amount TPRICE
-// (quantity times price unless the row holds its own) as amounts with two decimals; DISCOUNT the
-// discount the row is billed with (quote::RowDiscount, one decimal; empty when there is none; a
-// negative one, a price the price list's change VARIAZ raises, as a surcharge: language text 32767
-// with the rise, "maggiorazione 10,0") and
-// TPRICE_VAR the amount after it (the row's own, else the amount less the discount), two decimals; a DISCOUNT
-// or VARIAZ that is not a plain number (a group row's RTF) stays as it is; the item's texts in the
-// report's language (LocalizeReportVars; an item without DESC.ENG but with NAME.ENG is described by
-// NAME.ENG in English). A price or quantity that is no number counts as 0. Returns the amount after
-// the row's discount, the figure the offer's totals add up. Both offer routes (the quote window's
+// QTY_NDEC decimals when it holds them; an empty QTY stays empty), PRICE (to the cent) and the
+// amount TPRICE (quote::RowListAmount: the row's own, else quantity times price) as amounts with
+// two decimals; DISCOUNT the discount the row is billed with (quote::RowDiscount, one decimal;
+// empty when there is none; a negative one, a price raised by the price list's change VARIAZ or by
+// a surcharge typed as a negative discount, as a surcharge: language text 32767 with the rise,
+// "maggiorazione 10,0") and TPRICE_VAR the amount after it (quote::RowNetAmount: the row's own,
+// else the amount less the discount), two decimals; a DISCOUNT or VARIAZ that is not a plain number
+// (a group row's RTF) stays as it is; the item's texts in the report's language
+// (LocalizeReportVars; an item without DESC.ENG but with NAME.ENG is described by NAME.ENG in
+// English). A price or quantity that is no number counts as 0. Returns the amount after the row's
+// discount in cents, the figure the offer's totals add up. Both offer routes (the quote window's
 // print and the unattended offer of an offer document) write their rows through it.
-double PrepareOfferRow(Vars& row);
+money::Cents PrepareOfferRow(Vars& row);
 
 // The date of issue of a document, today's date as the reports write dates ("dd/mm/yyyy").
 std::wstring IssueDate();

@@ -809,6 +809,63 @@ TEST_F(BatchRun, FlueAssemblyIsGeneratedQuotedAndDrawn)
     EXPECT_GT(leg, height / 8) << "no leg of the pipe turned down at the elbow";
 }
 
+// A maker's price of 199,999.99 in the price list is billed to the cent by "/pc", in the quote file
+// and in the project's offer table alike: the workbook's price is changed in the test's own program
+// folder and its catalogue built again by the catalogue tool, as a maker's new list would be. By
+// hand: the flue assembly's parts are 2,422.30 with the appliance at 1,850.00 (see above); with
+// the appliance at 199,999.99 they are 2,422.30 - 1,850.00 + 199,999.99 = 200,572.29. Single
+// precision bills 199,999.98 and totals 200,572.28.
+TEST_F(BatchRun, AMakersPriceIsBilledToTheCentFromTheCatalogue)
+{
+    const fs::path workbook = program.path() / "Data/Manufacturers/Fumaria Nord/DbCatalog.xml";
+    std::string list = TempAppFolder::read(workbook);
+    const std::string row = "<Data ss:Type=\"String\">FN-AUREA24B</Data>";
+    const size_t at = list.find(row);
+    ASSERT_NE(at, std::string::npos);
+    const std::string price = "<Data ss:Type=\"Number\">1850</Data>";
+    const size_t cell = list.find(price, at);
+    ASSERT_LT(cell, list.find("</Row>", at));
+    list.replace(cell, price.size(), "<Data ss:Type=\"Number\">199999.99</Data>");
+    std::ofstream(workbook, std::ios::binary) << list;
+    testsupport::CopyProgram(TOVRA_CATALOGUE_EXE, program.path());
+    const std::string build = "'" + (program.path() / fs::path(TOVRA_CATALOGUE_EXE).filename()).string() + "' '" +
+                              (program.path() / "Data").string() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0) << "the catalogue was not built again";
+
+    ASSERT_EQ(run("/pc Projects/FlueAssembly.tovra"), 0) << stderrText << log("FlueAssembly");
+    const nlohmann::json offer =
+        nlohmann::json::parse(TempAppFolder::read(projects() / "FlueAssembly-OFFER.json"), nullptr, false);
+    ASSERT_TRUE(offer.is_object());
+    std::int64_t sum = 0;
+    bool billed = false;
+    for (const auto& r : offer["rows"]) {
+        sum += std::llround(r["amount"].get<double>() * 100);
+        if (r["code"] == "FN-AUREA24B") {
+            billed = true;
+            EXPECT_EQ(std::llround(r["unitPrice"].get<double>() * 100), 19999999);
+            EXPECT_EQ(std::llround(r["amount"].get<double>() * 100), 19999999);
+        }
+    }
+    EXPECT_TRUE(billed);
+    EXPECT_EQ(std::llround(offer["total"].get<double>() * 100), 20057229);
+    EXPECT_EQ(sum, 20057229);
+
+    // The project's offer table prints the same figures with their two decimals.
+    XmlFile project(projects() / "FlueAssembly.tovra");
+    ASSERT_TRUE(project.ok());
+    const std::vector<Row> table = rows(child(projectElement(project), "offerList_pyrx"));
+    std::int64_t tableSum = 0;
+    for (size_t i = 1; i < table.size(); ++i) {
+        ASSERT_EQ(table[i].cols.size(), 7u);
+        tableSum += std::llround(std::stod(table[i].cols[5]) * 100);
+        if (table[i].cols[0] == "FN-AUREA24B") {
+            EXPECT_EQ(table[i].cols[4], "199999.99");
+            EXPECT_EQ(table[i].cols[5], "199999.99");
+        }
+    }
+    EXPECT_EQ(tableSum, 20057229);
+}
+
 // The price of every article of the maker's price list (Data/.../DbCatalog.xml, sheet "Listino",
 // columns CODE and PRICE), read from the workbook as shipped.
 std::map<std::string, double> priceList(const fs::path& workbook)

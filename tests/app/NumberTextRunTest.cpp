@@ -203,10 +203,10 @@ INSTANTIATE_TEST_SUITE_P(Months, MonthlyLoadRun,
                                                        "luglio", "-1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A cascade discount a project file holds outside 0 to 100 % (written into the file by hand) is
+// A cascade discount a project file holds outside -100 to 100 % (written into the file by hand) is
 // never billed: each quote switch whose discipline bills the cascade refuses the run with status 1,
 // naming the field and the value, writes no offer and leaves the project as it was. The same
-// project with the discount within the range is quoted.
+// project with the discount within the range is quoted, a negative one (a surcharge) as well.
 struct StoredDiscount {
     const char* name;
     const char* sample;
@@ -216,6 +216,7 @@ struct StoredDiscount {
     const char* field;
     const char* value;
     const char* sentence;
+    const char* within; // a value of the field within the range: a discount, or a surcharge below 0
 };
 
 class StoredDiscountRun : public ProgramRun, public ::testing::WithParamInterface<StoredDiscount>
@@ -264,27 +265,27 @@ TEST_P(StoredDiscountRun, IsRefusedNamingTheFieldAndNoOfferIsWritten)
     EXPECT_EQ(offersIn(program.path() / "Projects"), offersBefore);
 
     // Within the range, the same project is quoted.
-    program.write(std::string("Projects/") + c.quoted, withProjectVar(calculated, c.field, "15"));
+    program.write(std::string("Projects/") + c.quoted, withProjectVar(calculated, c.field, c.within));
     EXPECT_EQ(run({c.quote, quoted.string()}, errors), 0) << errors;
-    EXPECT_EQ(errors.find("0 a 100 %"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("a 100 %"), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Quotes, StoredDiscountRun,
     ::testing::Values(
         StoredDiscount{"Solar", "SolarPlantFull.tovra", "/c", "/p", "SolarPlantFull_1.tovra", "DISC1", "150",
-                       "Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %"},
-        StoredDiscount{"Flue", "FlueAssembly.tovra", nullptr, "/pc", "FlueAssembly.tovra", "DISC2", "-10",
-                       "Sconto 2 %: uno sconto va da 0 a 100 %, non -10 %"},
+                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %", "15"},
+        StoredDiscount{"Flue", "FlueAssembly.tovra", nullptr, "/pc", "FlueAssembly.tovra", "DISC2", "-100.5",
+                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100.5 %", "-10"},
         StoredDiscount{"Equation", "EquationPlant.tovra", "/ce", "/pe", "EquationPlant_1.tovra", "DISC3", "100.5",
-                       "Sconto 3 %: uno sconto va da 0 a 100 %, non 100.5 %"},
+                       "Sconto 3 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 100.5 %", "-100"},
         StoredDiscount{"Cascade", "BoilerCascade.tovra", "/cg", "/pg", "BoilerCascade_1.tovra", "DISC1", "1e3",
-                       "Sconto 1 %: uno sconto va da 0 a 100 %, non 1e3 %"},
-        StoredDiscount{"AirDuct", "AirDuct.tovra", nullptr, "/pm", "AirDuct.tovra", "DISC2", "-0.5",
-                       "Sconto 2 %: uno sconto va da 0 a 100 %, non -0.5 %"}),
+                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 1e3 %", "15"},
+        StoredDiscount{"AirDuct", "AirDuct.tovra", nullptr, "/pm", "AirDuct.tovra", "DISC2", "-1e3",
+                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -1e3 %", "-0.5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The offer report of a project whose quote holds a cascade discount outside 0 to 100 % is not
+// The offer report of a project whose quote holds a cascade discount outside -100 to 100 % is not
 // written: the run fails naming the field; the same project within the range is printed.
 // A suite of its own: ProgramRun names another fixture in the program's run tests.
 using OfferReportRun = ProgramRun;
@@ -296,7 +297,9 @@ TEST_F(OfferReportRun, WithAStoredDiscountOutsideItsRangeIsNotWritten)
     std::string errors;
     program.write("Projects/SolarOffer.tovra", withProjectVar(sample, "DISC1", "150"));
     EXPECT_NE(run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors), 0) << errors;
-    EXPECT_NE(errors.find("Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %"),
+              std::string::npos)
+        << errors;
     EXPECT_FALSE(fs::exists(report));
     program.write("Projects/SolarOffer.tovra", withProjectVar(sample, "DISC1", "15"));
     EXPECT_EQ(run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors), 0) << errors;

@@ -37,6 +37,8 @@ class CascadeFixtureTest : public SmallCatalogueTest
         model(L"M10", L"F1", 10000, 2000, L"0.1", L"0.5", L"1000.25", L"CONDENSAZIONE");
         model(L"M40", L"F1", 40000, 8000, L"0.4", L"0.6", L"3000", L"CONDENSAZIONE");
         model(L"N20", L"F2", 20000, 4000, L"0.2", L"0.4", L"2000", L"ATMOSFERICA");
+        // A module of a family no other test filters for, priced with cents.
+        model(L"M25", L"F9", 25000, 5000, L"0.25", L"0.5", L"25000.03", L"CONDENSAZIONE");
         satelliteId = AddItem({{L"NAME", L"Satellite"},
                                {L"MANUFACTURER", L"Maker"},
                                {L"GROUP", L"SATELLITI_TARQ"},
@@ -281,6 +283,17 @@ INSTANTIATE_TEST_SUITE_P(Lists, FixedListTest, ::testing::ValuesIn(kFixedLists),
                          [](const ::testing::TestParamInfo<FixedListCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The cascade's price is its modules' prices to the cent: 8 x 25,000.03 = 200,000.24 (single
+// precision holds 25,000.03 as 25,000.0293 and gives 200,000.23).
+TEST_F(CascadeFixtureTest, PriceOfTheCascadeIsTheModulesPricesToTheCent)
+{
+    boiler = placeBoiler({{L"webPowerTOT", L"200"}, {L"LIST_NAME", L"(\"M25\")"}, {L"LIST_QTY", L"(8)"}});
+    ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
+    ASSERT_EQ(sub.inputMaps.size(), 1u);
+    EXPECT_EQ(boilerEntry(0).Get(L"TOT_COMBINAZ", L""), L"8x25kW");
+    EXPECT_EQ(boilerEntry(0).Get(L"TOT_PRICE_CASC", L""), L"200000.24");
+}
 
 TEST_F(CascadeFixtureTest, FixedListsOfDifferentLengthsAreIgnored)
 {

@@ -265,7 +265,7 @@ TEST_F(SolutionTable, CascadeRowShowsThePowerRangeAndThePrimaryFlow)
             {L"TOT_COMBINAZ", L"(2,1)"},
             {L"TOT_WIDTH_CASC", L"1.35"},
             {L"TOT_QPRIMARIO", L"2.5"},
-            {L"TOT_PRICE_CASC", L"1234.5"},
+            {L"TOT_PRICE_CASC", L"199999.99"},
             {L"TOT_NUMMODEL", L"2"},
             {L"CASC1_NAME", L"M 50"},
             {L"CASC2_NAME", L"M 35"},
@@ -279,7 +279,7 @@ TEST_F(SolutionTable, CascadeRowShowsThePowerRangeAndThePrimaryFlow)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].size(), 8u);
     EXPECT_EQ(rows[1], (std::vector<std::wstring>{L"valid", L"MODULA", L"3", L"25 -> 100", L"(2,1)", L"1.4", L"9.0",
-                                                  L"1234.50"}));
+                                                  L"199999.99"})); // to the cent (single precision: 199999.98)
     const auto data = table(L"solutionList_tarq", L"dataResult1");
     ASSERT_EQ(data.size(), 7u);
     EXPECT_EQ(data[0], (std::vector<std::wstring>{text(386), L"M 50", L"M 35"}));

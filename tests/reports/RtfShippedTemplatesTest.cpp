@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -122,6 +125,157 @@ TEST(RtfShippedTemplates, EveryCalculationSetHasItsEnglishVersion)
         }
     }
     EXPECT_GE(checked, 40);
+}
+
+// --- the offers' tables: every figure on one line ------------------------------------------------
+
+// Advance widths of the offers' font (Arial, whose widths are Helvetica's, Adobe's Helvetica.afm),
+// in thousandths of an em, for the characters of the figures below.
+double advance(char c)
+{
+    if (c >= '0' && c <= '9')
+        return 556;
+    switch (c) {
+    case '.':
+    case ',':
+    case ' ':
+    case 't':
+        return 278;
+    case 'i':
+        return 222;
+    case 'r':
+        return 333;
+    case 'm':
+        return 833;
+    case 'z':
+    case 's':
+    case 'c':
+        return 500;
+    case '+':
+        return 584;
+    default: // a e g h n o u
+        return 556;
+    }
+}
+
+// The width of text in twips at a font size of halfPoints (RTF's \fs).
+double twips(const std::string& text, int halfPoints)
+{
+    double em = 0;
+    for (char c : text)
+        em += advance(c);
+    return em / 1000.0 * halfPoints / 2.0 * 20.0;
+}
+
+// The widest text the offer writes into a placeholder of a table row, in the template's language:
+// a discount at its widest is a surcharge of 100 % (a doubled price), an amount 99,999,999.99, a
+// unit price the catalogue's largest, 1,000,000.00.
+std::string widest(const std::string& name, bool english)
+{
+    if (name == "DISCOUNT")
+        return english ? "surcharge 100.0" : "maggiorazione 100,0";
+    if (name == "TPRICE" || name == "TPRICE_VAR")
+        return english ? "99,999,999.99" : "99.999.999,99";
+    if (name == "PRICE")
+        return english ? "1,000,000.00" : "1.000.000,00";
+    return "";
+}
+
+struct TableRow {
+    int gap = 0;                    // \trgaph: the space left on each side of a cell's text
+    std::vector<int> bounds;        // \cellx: each cell's right edge
+    std::vector<std::string> cells; // the text of each cell
+};
+
+// The table rows of a template: from each \trowd to its \row.
+std::vector<TableRow> tableRows(const std::string& bytes)
+{
+    std::vector<TableRow> rows;
+    const std::regex gap(R"(\\trgaph(\d+))"), bound(R"(\\cellx(\d+))"), cellEnd(R"(\\cell(?![a-z]))");
+    for (size_t at = bytes.find("\\trowd"); at != std::string::npos; at = bytes.find("\\trowd", at + 1)) {
+        const size_t end = bytes.find("\\row", at + 6);
+        if (end == std::string::npos)
+            break;
+        const std::string span = bytes.substr(at, end - at);
+        TableRow row;
+        std::smatch m;
+        if (std::regex_search(span, m, gap))
+            row.gap = std::stoi(m[1]);
+        size_t last = 0;
+        for (auto it = std::sregex_iterator(span.begin(), span.end(), bound); it != std::sregex_iterator(); ++it) {
+            row.bounds.push_back(std::stoi((*it)[1]));
+            last = static_cast<size_t>(it->position() + it->length());
+        }
+        size_t from = last;
+        for (auto it = std::sregex_iterator(span.begin() + static_cast<std::ptrdiff_t>(last), span.end(), cellEnd);
+             it != std::sregex_iterator(); ++it) {
+            const size_t to = last + static_cast<size_t>(it->position());
+            row.cells.push_back(span.substr(from, to - from));
+            from = to + static_cast<size_t>(it->length());
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Every offer layout's table gives each figure a cell wide enough for it on one line: a surcharge
+// ("maggiorazione 100,0") is never wrapped in the middle of its word, an amount of 99,999,999.99
+// never broken between its digits. Measured with the font's own widths, at the cell's font size,
+// inside the cell's gaps.
+TEST(RtfShippedTemplates, EveryOfferFigureFitsItsCellOnOneLine)
+{
+    int checked = 0;
+    for (const fs::path& file : shippedTemplates()) {
+        if (file.string().find("Relaz_Calc") != std::string::npos)
+            continue;
+        const bool english = file.parent_path().filename() == "eng";
+        const std::string bytes = testsupport::TempAppFolder::read(file);
+        for (const TableRow& row : tableRows(bytes)) {
+            int size = 24; // RTF's default, 12 points
+            const std::regex fontSize(R"(\\fs(\d+))");
+            for (size_t c = 0; c < row.cells.size() && c < row.bounds.size(); ++c) {
+                for (auto it = std::sregex_iterator(row.cells[c].begin(), row.cells[c].end(), fontSize);
+                     it != std::sregex_iterator(); ++it)
+                    size = std::stoi((*it)[1]);
+                const double room = (row.bounds[c] - (c == 0 ? 0 : row.bounds[c - 1])) - 2.0 * row.gap;
+                for (const std::string& name : placeholders(row.cells[c])) {
+                    const std::string figure = widest(name, english);
+                    if (figure.empty())
+                        continue;
+                    ++checked;
+                    EXPECT_LE(twips(figure, size), room)
+                        << file.string() << ": \"" << figure << "\" (" << name << ") needs " << twips(figure, size)
+                        << " twips, the cell has " << room;
+                }
+            }
+        }
+    }
+    // The row templates of the three layouts and the offer document's set, in both languages.
+    EXPECT_GE(checked, 30);
+}
+
+// The column heads of each layout stand over their figures: the head's table and the row
+// templates share their cell bounds.
+TEST(RtfShippedTemplates, OfferHeadsShareTheirRowsColumns)
+{
+    const fs::path data = fs::path(TOVRA_SOURCE_DIR) / "Data";
+    std::vector<std::pair<fs::path, std::vector<const char*>>> sets;
+    for (const char* layout : {"Relaz_Offer/Offer", "Relaz_Offer/OfferDX", "Relaz_Offer/OfferSX"})
+        for (const char* language : {"", "eng"})
+            sets.push_back({data / layout / language, {"PrjRef.rtf", "row.rtf", "rowlevel.rtf"}});
+    for (const char* language : {"", "eng"})
+        sets.push_back({data / "Offerta" / language, {"OfferSol.rtf", "OfferGen.rtf", "row.rtf"}});
+    for (const auto& [folder, names] : sets) {
+        std::vector<int> first;
+        for (const char* name : names) {
+            const std::vector<TableRow> rows = tableRows(testsupport::TempAppFolder::read(folder / name));
+            ASSERT_FALSE(rows.empty()) << folder / name;
+            if (first.empty())
+                first = rows.front().bounds;
+            else
+                EXPECT_EQ(rows.front().bounds, first) << folder / name;
+        }
+    }
 }
 
 } // namespace

@@ -524,8 +524,8 @@ void QuoteDialog::UpdateTotals()
         texts[i] = m_discount[i]->GetValue().ToStdWstring();
     m_totals = m_model.UpdateTotals(texts);
     m_totalsText->SetLabel(wxString(m_totals.text));
-    // A total reached with a discount outside 0 to 100 % is no figure to show.
-    m_total->ChangeValue(m_totals.billable ? wxString(FormatFloatPrec(m_totals.total, 2)) : wxString());
+    // A total reached with a discount outside -100 to 100 % is no figure to show.
+    m_total->ChangeValue(m_totals.billable ? wxString(money::CentsText(m_totals.total)) : wxString());
     for (size_t i = 0; i < 3; ++i) {
         m_discount[i]->SetBackgroundColour(m_totals.refused[i] ? kRefused : kWhite);
         m_discount[i]->Refresh();

@@ -180,6 +180,14 @@ TEST_F(LookupTest, BillOfMaterialsPriceSumsQuantityTimesPrice)
     sub.projectVars.Set(L"offer_type", L"KIT");
     EXPECT_NEAR(SolarDoc::CalcDibaPrice(&sub, L""), 55, 1e-9);
     EXPECT_EQ(TheCommonDb().currentTable, L"objects");
+    // To the cent at any size: 3 x 199,999.99 = 599,999.97 (single precision: 599,999.95).
+    AddItem({{L"NAME", L"Three boilers"},
+             {L"GROUP", L"ACCESSORY"},
+             {L"SERIE", L"BIG"},
+             {L"DIBA_QTY", L"3"},
+             {L"NAME_DBCATALOG", L"Boiler article"}});
+    AddItem({{L"NAME", L"Boiler article"}, {L"PRICE", L"199999.99"}}, L"catalog");
+    EXPECT_EQ(SolarDoc::CalcDibaPrice(&sub, L"BIG"), 599999.97);
 }
 
 struct QuoteTextCase {

@@ -1,8 +1,9 @@
 // A designer agrees a price: in the quote window, with input events only, a discount is typed (the
 // cascade discounts of the solar plant, a group discount on the equation plant, a row discount on
-// the flue assembly's appliance), the window's total is checked by hand, and the documents the
-// client receives are printed from the window's buttons: both offer layouts and the spreadsheet.
-// Each states the discount and the total after it, to the cent the window's.
+// the flue assembly's appliance, a surcharge typed as a negative discount), the window's total is
+// checked by hand, and the documents the client receives are printed from the window's buttons:
+// both offer layouts and the spreadsheets. Each states the discount and the total after it, to the
+// cent the window's, at any size: a quote above a million euros with cents adds up in each.
 
 #include "SheetReader.h"
 #include "calcui/results/ResultsDialog.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -265,9 +267,11 @@ TEST_F(OfferDiscounts, RowDiscountOfTheFlueAssembly)
 // What a designer types is read as meant or refused where it is typed, naming the field, and
 // nothing refused is billed. On the equation plant's quote (11,580.00): "150" in "Sconto 1 %" is
 // refused (the quote stays at 11,580.00, the 15 % on the way never billed); "12,5", the Italian
-// way, is 12.5 %: 11,580.00 - 1,447.50 = 10,132.50; -10 on the group of the solar parts is refused
-// (no surcharge from a discount) and the group keeps its 0. The offers bill 10,132.50 and state
-// the 12,5 % and nothing of the refused texts.
+// way, is 12.5 %; -10 on the group of the solar parts (3,250.00) is a surcharge of 10 %: the
+// collectors 1,640.00 x 1.1 = 1,804.00, the store 1,309.00 and the pump group 462.00, so the rows
+// come to 11,580.00 + 325.00 = 11,905.00; less 12.5 % (1,488.125, taken as 1,488.13): 10,416.87.
+// The offers bill 10,416.87, state the 12,5 % and each raised row as "maggiorazione 10,0", and
+// nothing of the refused text.
 TEST_F(OfferDiscounts, TypedDiscountsAreReadAsMeantOrRefusedNamingTheField)
 {
     SolarDoc* sub = OpenSample("EquationPlant.tovra");
@@ -280,8 +284,8 @@ TEST_F(OfferDiscounts, TypedDiscountsAreReadAsMeantOrRefusedNamingTheField)
             wxStaticText* refusal = dialog.RefusalText();
             ASSERT_TRUE(TypeInto(dialog.DiscountField(0), "150"));
             ASSERT_TRUE(Pump([&] { return refusal->IsShownOnScreen(); }, 3000)) << "150 % was taken";
-            EXPECT_EQ(refusal->GetLabelText(),
-                      "Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %; il preventivo resta a 0,0 %.");
+            EXPECT_EQ(refusal->GetLabelText().utf8_string(), "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) "
+                                                             "a 100 %, non 150 %; il preventivo resta a 0,0 %.");
             EXPECT_NEAR(Number(totalField->GetValue()), 11580.00, 0.005) << "a refused discount was billed";
             Step("150 % refused");
             ASSERT_TRUE(TypeInto(dialog.DiscountField(0), "12,5"));
@@ -290,34 +294,36 @@ TEST_F(OfferDiscounts, TypedDiscountsAreReadAsMeantOrRefusedNamingTheField)
             const int group = GroupOf(grid, "FN-SOLISF25");
             ASSERT_GE(group, 0) << "the collectors are in no group";
             ASSERT_TRUE(EditGridCell(grid, group, quoteui::kColDiscount, "-10"));
-            ASSERT_TRUE(Pump([&] { return refusal->IsShownOnScreen(); }, 3000)) << "-10 % was taken";
-            EXPECT_NE(refusal->GetLabelText().Find("Sconto % del gruppo"), wxNOT_FOUND) << refusal->GetLabelText();
-            EXPECT_NE(refusal->GetLabelText().Find("non -10 %"), wxNOT_FOUND) << refusal->GetLabelText();
-            EXPECT_NEAR(Number(grid->GetCellValue(group, quoteui::kColDiscount)), 0.0, 1e-9);
-            Step("-10 % on a group refused");
+            ASSERT_TRUE(Pump([&] { return Number(grid->GetCellValue(group, quoteui::kColAmount)) > 3575.0 - 0.005; },
+                             3000))
+                << "the surcharge on the group was not billed";
+            EXPECT_FALSE(refusal->IsShown()) << refusal->GetLabelText().utf8_string();
+            EXPECT_NEAR(Number(grid->GetCellValue(group, quoteui::kColAmount)), 3575.00, 0.005);
+            EXPECT_NEAR(Number(grid->GetCellValue(group, quoteui::kColDiscount)), -10.0, 1e-9);
+            Step("-10 % on a group billed as a surcharge");
         },
-        11580.00, 11580.00 * (1 - 0.125), {"Sconto 1 % 12,5\t-1.447,50", "Totale dopo gli sconti\t10.132,50"});
-    for (const std::string& text : offers) {
+        11580.00, 10416.87,
+        {"Sconto 1 % 12,5\t-1.488,13", "Totale\t11.905,00", "Totale dopo gli sconti\t10.416,87",
+         "maggiorazione 10,0\t1.804,00", "maggiorazione 10,0\t1.309,00", "maggiorazione 10,0\t462,00"});
+    for (const std::string& text : offers)
         EXPECT_EQ(text.find("\t-10,0\t"), std::string::npos) << text;
-        EXPECT_EQ(text.find("maggiorazione"), std::string::npos) << text;
-    }
 
     // "Annulla" keeps what was typed: each edit is written into the project at once. The quote
     // opened again shows the 12,5 % kept; 4 % typed into "Sconto 2 %" and the window cancelled
-    // leave the project at 10,132.50 less 4 % (405.30) = 9,727.20.
+    // leave the project at 10,416.87 less 4 % (416.6748, taken as 416.67) = 10,000.20.
     QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, 0, false,
                    [](quoteui::QuoteDialog& dialog) {
                        EXPECT_NEAR(Number(dialog.DiscountField(0)->GetValue()), 12.5, 1e-9);
                        EXPECT_TRUE(TypeInto(dialog.DiscountField(1), "4"));
                        EXPECT_TRUE(Pump(
-                           [&] { return std::fabs(Number(dialog.TotalField()->GetValue()) - 9727.20) < 0.005; }, 3000))
+                           [&] { return std::fabs(Number(dialog.TotalField()->GetValue()) - 10000.20) < 0.005; }, 3000))
                            << dialog.TotalField()->GetValue().utf8_string();
                        Step("4 % typed, then Annulla");
                        Click(FindById(&dialog, wxID_CANCEL));
                    });
     EXPECT_EQ(sub->projectVars.Get(L"DISC1", L""), L"12.5");
     EXPECT_EQ(sub->projectVars.Get(L"DISC2", L""), L"4.0");
-    EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"9727.20");
+    EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"10000.20");
 }
 
 // A project file whose "Sconto 1 %" holds 150 (edited by hand, or written by another program)
@@ -345,7 +351,7 @@ TEST_F(OfferDiscounts, AStoredDiscountOutsideItsRangeIsNamedAndNoOfferIsWritten)
 
     ASSERT_NE(OpenSample("SolarPlantFull.tovra"), nullptr);
     CalculateAndApply();
-    const std::string sentence = "Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %";
+    const std::string sentence = "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %";
     SeenDialog notWritten;
     size_t handedOver = 0;
     QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, 0, false,
@@ -379,4 +385,189 @@ TEST_F(OfferDiscounts, AStoredDiscountOutsideItsRangeIsNamedAndNoOfferIsWritten)
     EXPECT_EQ(shell.files.size(), handedOver) << shell.files.back();
     EXPECT_FALSE(fs::exists(offer));
     EXPECT_EQ(offersBeside(), before);
+}
+
+namespace offer_discounts_scenario
+{
+
+// An amount as printed ("1.381.805,60", "-172.725,70", "+7,60") or as a cell holds it ("159.6"), in
+// cents, read digit by digit: the decimals follow the last ',' where there is one, else the last '.'.
+long long Cents(const std::string& text)
+{
+    size_t point = text.rfind(',');
+    if (point == std::string::npos)
+        point = text.rfind('.');
+    long long value = 0;
+    int decimals = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] >= '0' && text[i] <= '9') {
+            value = value * 10 + (text[i] - '0');
+            if (point != std::string::npos && i > point)
+                ++decimals;
+        }
+    for (; decimals < 2; ++decimals)
+        value *= 10;
+    for (; decimals > 2; --decimals)
+        value = (value + 5) / 10;
+    return text.find('-') != std::string::npos ? -value : value;
+}
+
+// A sheet's number cell in cents, as the sheet shows it with two decimals.
+long long CellCents(const std::string& text)
+{
+    return std::llround(std::stod(text) * 100.0);
+}
+
+// The cells of an offer's table rows, trimmed.
+std::vector<std::vector<std::string>> OfferTable(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    const rtftest::RtfDocument offer = rtftest::ParseRtf(ReadFileText(path));
+    EXPECT_TRUE(offer.ok) << offer.error;
+    for (const std::vector<std::string>& cells : offer.tableRows) {
+        std::vector<std::string> trimmed;
+        for (std::string cell : cells) {
+            while (!cell.empty() && (cell.back() == ' ' || cell.back() == '\n'))
+                cell.pop_back();
+            while (!cell.empty() && cell.front() == ' ')
+                cell.erase(0, 1);
+            trimmed.push_back(cell);
+        }
+        rows.push_back(trimmed);
+    }
+    return rows;
+}
+
+} // namespace offer_discounts_scenario
+
+// A quote above a million euros, with cents, made in the window with input events only: the solar
+// sample's quote (2 collectors at 690.00, the store 1,190.00, the pump group 420.00, 16 m of DN 16
+// pipe at 9.50 = 152.00, 3 m of DN 20 at 12.00 = 36.00: 3,178.00) with 2000 collectors typed into
+// their quantity (1,380,000.00), a surcharge typed as "-5" on the DN 16 pipe (152.00 x 1.05 =
+// 159.60) and "12,5" typed into "Sconto 1 %". By hand: the rows are 1,380,000.00 + 1,190.00 +
+// 420.00 + 159.60 + 36.00 = 1,381,805.60; 12.5 % of them is 172,725.70; the price agreed is
+// 1,209,079.90. Single precision holds neither 1,381,805.60 nor 1,209,079.90 (it steps by 1/8
+// there). The window's total, both offers and both sheets are read back: each total is the hand
+// figure and the sum of the figures printed above it, and the surcharge is billed and printed as
+// "maggiorazione 5,0".
+TEST_F(OfferDiscounts, AQuoteAboveAMillionWithCentsAddsUpToTheCentEverywhere)
+{
+    ASSERT_NE(OpenSample("SolarPlantFull.tovra"), nullptr);
+    CalculateAndApply();
+    const long long rowsTotal = 138180560, taken = 17272570, total = 120907990;
+    std::vector<std::string> offerPaths, sheetPaths;
+    long long gridRows = 0;
+    QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, 0, false,
+                   [&](quoteui::QuoteDialog& dialog) {
+                       wxTextCtrl* totalField = dialog.TotalField();
+                       EXPECT_EQ(Cents(totalField->GetValue().utf8_string()), 317800) << "the sample's quote";
+                       wxGrid* grid = dialog.Grid();
+                       const int collectors = RowOf(grid, "FN-SOLISF20");
+                       ASSERT_GE(collectors, 0) << "the collectors are not billed";
+                       ASSERT_TRUE(EditGridCell(grid, collectors, quoteui::kColQty, "2000"));
+                       ASSERT_TRUE(Pump([&] { return Cents(grid->GetCellValue(collectors, quoteui::kColAmount)
+                                                               .utf8_string()) == 138000000; },
+                                        3000))
+                           << grid->GetCellValue(collectors, quoteui::kColAmount).utf8_string();
+                       Step("2000 collectors");
+                       const int pipe = RowOf(grid, "FN-TS-016");
+                       ASSERT_GE(pipe, 0) << "the DN 16 pipe is not billed";
+                       ASSERT_TRUE(EditGridCell(grid, pipe, quoteui::kColDiscount, "-5"));
+                       ASSERT_TRUE(Pump([&] { return Cents(grid->GetCellValue(pipe, quoteui::kColAmount)
+                                                               .utf8_string()) == 15960; },
+                                        3000))
+                           << grid->GetCellValue(pipe, quoteui::kColAmount).utf8_string();
+                       EXPECT_FALSE(dialog.RefusalText()->IsShown())
+                           << dialog.RefusalText()->GetLabelText().utf8_string();
+                       Step("a surcharge of 5 % on the pipe");
+                       ASSERT_TRUE(TypeInto(dialog.DiscountField(0), "12,5"));
+                       EXPECT_TRUE(Pump([&] { return Cents(totalField->GetValue().utf8_string()) == total; }, 3000))
+                           << "the window's total " << totalField->GetValue().utf8_string();
+                       EXPECT_FALSE(dialog.RefusalText()->IsShown())
+                           << dialog.RefusalText()->GetLabelText().utf8_string();
+                       PumpFor(200);
+                       Step("12,5 % typed: the window's total");
+                       // The window's rows add up to its list total.
+                       for (int r = 0; r < grid->GetNumberRows(); ++r)
+                           if (QuoteRowColumns(grid, r) == 1)
+                               gridRows += Cents(grid->GetCellValue(r, quoteui::kColAmount).utf8_string());
+                       offerPaths.push_back(PrintFile(dialog, quoteui::ID_QUOTE_OFFER));
+                       offerPaths.push_back(PrintFile(dialog, quoteui::ID_QUOTE_OFFER_SX));
+                       sheetPaths.push_back(PrintFile(dialog, quoteui::ID_QUOTE_HTML));
+                       sheetPaths.push_back(PrintFile(dialog, quoteui::ID_QUOTE_HTML_GROUPS));
+                       Step("the offers and the sheets printed");
+                       Click(FindById(&dialog, quoteui::ID_QUOTE_CLOSE));
+                   });
+    EXPECT_EQ(gridRows, rowsTotal) << "the window's rows do not add up to the hand total";
+    ASSERT_EQ(offerPaths.size(), 2u);
+    for (const std::string& path : offerPaths) {
+        SCOPED_TRACE(path);
+        long long printedRows = 0;
+        std::map<std::string, std::string> lines;
+        bool surcharge = false;
+        for (const std::vector<std::string>& cells : OfferTable(path)) {
+            if (cells.size() == 2)
+                lines[cells[0]] = cells[1];
+            if (cells.size() != 6 || cells[0].rfind("FN-", 0) != 0)
+                continue;
+            printedRows += Cents(cells[5]);
+            if (cells[0] == "FN-SOLISF20") {
+                EXPECT_EQ(cells[2], "2.000 pz");
+                EXPECT_EQ(cells[5], "1.380.000,00");
+            }
+            if (cells[0] == "FN-TS-016") {
+                surcharge = true;
+                EXPECT_EQ(cells[4], "maggiorazione 5,0");
+                EXPECT_EQ(cells[5], "159,60");
+            }
+        }
+        EXPECT_TRUE(surcharge) << "the pipe's surcharge is not printed";
+        EXPECT_EQ(printedRows, rowsTotal) << "the offer's rows do not add up";
+        EXPECT_EQ(lines["Totale"], "1.381.805,60");
+        EXPECT_EQ(lines["Sconto 1 % 12,5"], "-172.725,70");
+        EXPECT_EQ(lines["Totale dopo gli sconti"], "1.209.079,90");
+        EXPECT_EQ(Cents(lines["Totale"]) + Cents(lines["Sconto 1 % 12,5"]), Cents(lines["Totale dopo gli sconti"]));
+        const rtftest::RtfDocument offer = rtftest::ParseRtf(ReadFileText(path));
+        EXPECT_NE(offer.text.find("Totale offerta (IVA esclusa) [\x80]: 1.209.079,90"), std::string::npos) << offer.text;
+    }
+    ASSERT_EQ(sheetPaths.size(), 2u);
+    for (size_t k = 0; k < sheetPaths.size(); ++k) {
+        SCOPED_TRACE(sheetPaths[k]);
+        const bool groupsOnly = k == 1;
+        const testsupport::Sheet sheet = testsupport::ReadSheet(sheetPaths[k]);
+        ASSERT_TRUE(sheet.ok) << sheet.error;
+        long long printedRows = 0;
+        std::map<std::string, long long> byLabel;
+        bool surcharge = false;
+        for (int r = 4; r < 100; ++r) {
+            const std::string n = std::to_string(r);
+            const testsupport::SheetCell* code = sheet.at("A" + n);
+            const testsupport::SheetCell* label = sheet.at("G" + n);
+            const testsupport::SheetCell* amount = sheet.at("I" + n);
+            if (!amount || !amount->number)
+                continue;
+            if (label && !label->number) {
+                byLabel[label->text] = CellCents(amount->text);
+                continue;
+            }
+            if (!code)
+                continue;
+            const bool item = code->text.rfind("FN-", 0) == 0;
+            if (item != groupsOnly)
+                printedRows += CellCents(amount->text);
+            if (code->text == "FN-TS-016") {
+                surcharge = true;
+                const testsupport::SheetCell* discount = sheet.at("H" + n);
+                ASSERT_NE(discount, nullptr);
+                EXPECT_EQ(discount->text, "maggiorazione 5,0");
+            }
+        }
+        EXPECT_EQ(surcharge, !groupsOnly);
+        EXPECT_EQ(printedRows, rowsTotal) << "the sheet's rows do not add up";
+        EXPECT_EQ(byLabel["Totale"], rowsTotal);
+        EXPECT_EQ(byLabel["Sconto 1 %"], -taken);
+        EXPECT_EQ(byLabel["Totale dopo gli sconti"], total);
+        EXPECT_EQ(byLabel["Totale"] + byLabel["Sconto 1 %"] + byLabel["Sconto 2 %"] + byLabel["Sconto 3 %"],
+                  byLabel["Totale dopo gli sconti"]);
+    }
 }

@@ -75,7 +75,7 @@ TEST_F(QuoteModelTest, GroupRowStandsBeforeFirstRowOfItsGroupAndHidesWhatFollows
     EXPECT_EQ(model.Rows()[3].cells[kColCode], L"A2");
     // 2 x 10 + 1 x 30: X has no group.
     ASSERT_EQ(model.Groups().size(), 1u);
-    EXPECT_FLOAT_EQ(model.Groups()[0].listTotal, 50.0f);
+    EXPECT_EQ(model.Groups()[0].listTotal, 5000); // in cents
     EXPECT_EQ(model.Rows()[0].cells[kColListAmount], L"50.00");
     for (int r = 2; r <= 4; ++r)
         EXPECT_FALSE(model.IsRowShown(r)) << r;
@@ -145,18 +145,22 @@ TEST_F(QuoteModelTest, PriceChangeOverridesDiscountUntilTheCellIsEdited)
     EXPECT_EQ(model.Rows()[0].cells[kColDiscount], L"-10.0");
 }
 
-// A discount the project file holds outside 0 to 100 % is named when the window fills its grid
-// (text 32763 with the row's field, text 32766); a raised price of the price list is no such discount.
+// A discount the project file holds outside -100 to 100 % is named when the window fills its grid
+// (text 32763 with the row's field, text 32766); a raised price of the price list, and a negative
+// discount down to -100 % (a surcharge), are no such discount.
 TEST_F(QuoteModelTest, StoredDiscountOutsideTheRangeIsNamedAtFilling)
 {
     LanguageStrings().resize(32767);
     LanguageStrings()[279] = L"Sconto";
-    LanguageStrings()[32763] = L"%s: uno sconto va da 0 a 100 %%, non %s %%";
+    LanguageStrings()[32763] = L"%s: uno sconto va da -100 %% (una maggiorazione) a 100 %%, non %s %%";
     LanguageStrings()[32766] = L"%s della riga «%s»";
     Vars raised = Row(L"V", L"", L"2", L"50");
     raised.Set(L"VARIAZ", L"10");
-    raised.Set(L"DISCOUNT", L"-10");
+    raised.Set(L"DISCOUNT", L"-150");
     sub->quoteRows.Add(raised);
+    Vars surcharged = Row(L"S", L"", L"1", L"30");
+    surcharged.Set(L"DISCOUNT", L"-100");
+    sub->quoteRows.Add(surcharged);
     QuoteModel model(*sub);
     model.Fill(false);
     EXPECT_EQ(model.Refusal(), L"");
@@ -164,10 +168,11 @@ TEST_F(QuoteModelTest, StoredDiscountOutsideTheRangeIsNamedAtFilling)
     row.Set(L"DISCOUNT", L"150");
     sub->quoteRows.Add(row);
     model.Fill(false);
-    EXPECT_EQ(model.Refusal(), L"Sconto della riga «W»: uno sconto va da 0 a 100 %, non 150 %");
+    EXPECT_EQ(model.Refusal(),
+              L"Sconto della riga «W»: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %");
 }
 
-// A discount the project file holds outside 0 to 100 % stays named under the grid until its own
+// A discount the project file holds outside -100 to 100 % stays named under the grid until its own
 // field is corrected, whatever valid edit comes between; meanwhile the total is no figure to bill.
 // Totals by hand: rows 3 x 50 (after the edit of its quantity) and 1 x 40.
 TEST_F(QuoteModelTest, StoredDiscountStaysNamedUntilItsFieldIsCorrected)
@@ -184,14 +189,17 @@ TEST_F(QuoteModelTest, StoredDiscountStaysNamedUntilItsFieldIsCorrected)
         const wchar_t* total;
     };
     const Case cases[] = {
-        {"RowAbove", L"150", L"0.0", L"Sconto % della riga «W»: uno sconto va da 0 a 100 %, non 150 %", L"10", L"0",
+        {"RowAbove", L"150", L"0.0",
+         L"Sconto % della riga «W»: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %", L"10", L"0",
          L"186.00"}, // 150 + 40 x 0.9
-        {"RowNegative", L"-10", L"0.0", L"Sconto % della riga «W»: uno sconto va da 0 a 100 %, non -10 %", L"25", L"0",
+        {"RowBelowMinusHundred", L"-150", L"0.0",
+         L"Sconto % della riga «W»: uno sconto va da -100 % (una maggiorazione) a 100 %, non -150 %", L"25", L"0",
          L"180.00"}, // 150 + 40 x 0.75
-        {"CascadeAbove", L"0", L"150", L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %", nullptr, L"15",
-         L"161.50"}, // 190 x 0.85
-        {"CascadeNegative", L"0", L"-10", L"Sconto 1 %: uno sconto va da 0 a 100 %, non -10 %", nullptr, L"50",
-         L"95.00"}, // 190 x 0.5
+        {"CascadeAbove", L"0", L"150", L"Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %",
+         nullptr, L"15", L"161.50"}, // 190 x 0.85
+        {"CascadeBelowMinusHundred", L"0", L"-110",
+         L"Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -110 %", nullptr, L"-50",
+         L"285.00"}, // 190 x 1.5, corrected to a surcharge of 50 %
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,7 +401,7 @@ TEST_F(QuoteModelTest, GroupDiscountReachesEveryRowOfTheGroup)
     EXPECT_EQ(changed.size(), 2u);
     // Refilled: A = 200 list, 170 after 15 %.
     model.Fill(false);
-    EXPECT_FLOAT_EQ(model.Groups()[0].discountedTotal, 170.0f);
+    EXPECT_EQ(model.Groups()[0].discountedTotal, 17000); // in cents
     EXPECT_EQ(model.Rows()[0].cells[kColDiscount], L"15.00");
     EXPECT_EQ(model.Rows()[0].headerColour, kColourDiscount);
 }
@@ -598,7 +606,7 @@ TEST_F(QuoteModelTest, RowsWithoutPriceArePricedZeroWithAWarning)
     EXPECT_EQ(model.Rows()[1].cells[kColPrice], L"0.00");
     EXPECT_EQ(model.Rows()[2].cells[kColListAmount], L"0.00");
     const QuoteTotals totals = model.UpdateTotals({L"0", L"0", L"0"});
-    EXPECT_FLOAT_EQ(totals.listTotal, 20.0f);
+    EXPECT_EQ(totals.listTotal, 2000); // in cents
     EXPECT_NE(totals.text.find(L"Rows without a price\t2"), std::wstring::npos);
 }
 
@@ -747,7 +755,7 @@ const TypedLanguage kItalianTexts{
      {32760, L"%s: «%s» non è un numero, che si scrive come %s"},
      {32761, L"%s: «%s» può voler dire migliaia o decimali: scrivere %s per le migliaia, %s per i decimali"},
      {32762, L"%s: «%s» è un numero troppo grande"},
-     {32763, L"%s: uno sconto va da 0 a 100 %%, non %s %%"},
+     {32763, L"%s: uno sconto va da -100 %% (una maggiorazione) a 100 %%, non %s %%"},
      {32764, L"%s; il preventivo resta a %s %%."},
      {32765, L"%s del gruppo «%s»"},
      {32766, L"%s della riga «%s»"}}};
@@ -761,7 +769,8 @@ const TypedLanguage kEnglishTexts{L".",
                                    {1663, L"Discount 2 %"},
                                    {1665, L"Discount 3 %"},
                                    {32760, L"%s: «%s» is not a number, which is written as %s"},
-                                   {32763, L"%s: a discount is from 0 to 100 %%, not %s %%"},
+                                   {32762, L"%s: «%s» is a number too large"},
+                                   {32763, L"%s: a discount is from -100 %% (a surcharge) to 100 %%, not %s %%"},
                                    {32764, L"%s; the quote keeps %s %%."},
                                    {32765, L"%s of the group «%s»"},
                                    {32766, L"%s of the row «%s»"}}};
@@ -787,9 +796,13 @@ const TypedRow kTypedRows[] = {
     {"AllOfThePriceOff", &kItalianTexts, Typed::Cascade1, L"100", true, L"0.00", L""},
     // Refused: the quote keeps the 0 % it had, 1000.00.
     {"MoreThanTheWholePriceOff", &kItalianTexts, Typed::Cascade1, L"150", false, L"1000.00",
-     L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %; il preventivo resta a 0,0 %."},
-    {"NegativeDiscountIsNoSurcharge", &kItalianTexts, Typed::Cascade1, L"-10", false, L"1000.00",
-     L"Sconto 1 %: uno sconto va da 0 a 100 %, non -10 %; il preventivo resta a 0,0 %."},
+     L"Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %; il preventivo resta a 0,0 %."},
+    // A negative discount is a surcharge: 1000.00 + 5 % = 1050.00; -100 % doubles it, 2000.00.
+    {"NegativeDiscountIsASurcharge", &kItalianTexts, Typed::Cascade1, L"-5", true, L"1050.00", L""},
+    {"SurchargeWithADecimalComma", &kItalianTexts, Typed::Cascade1, L"-2,5", true, L"1025.00", L""},
+    {"SurchargeDoublingThePrice", &kItalianTexts, Typed::Cascade1, L"-100", true, L"2000.00", L""},
+    {"MoreThanDoublingIsRefused", &kItalianTexts, Typed::Cascade1, L"-100,5", false, L"1000.00",
+     L"Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100,5 %; il preventivo resta a 0,0 %."},
     {"ItalianCommaInEnglish", &kEnglishTexts, Typed::Cascade1, L"12,5", false, L"1000.00",
      L"Discount 1 %: «12,5» is not a number, which is written as 12.5; the quote keeps 0.0 %."},
     {"AmbiguousPointInItalian", &kItalianTexts, Typed::Cascade1, L"12.500", false, L"1000.00",
@@ -797,10 +810,14 @@ const TypedRow kTypedRows[] = {
      L"decimali; il preventivo resta a 0,0 %."},
     // The group's rows 12.5 % off: 875.00.
     {"ItalianCommaInAGroupDiscount", &kItalianTexts, Typed::GroupDiscount, L"12,5", true, L"875.00", L""},
-    {"NegativeGroupDiscount", &kItalianTexts, Typed::GroupDiscount, L"-10", false, L"1000.00",
-     L"Sconto % del gruppo «Caldaie»: uno sconto va da 0 a 100 %, non -10 %"},
+    // The group's rows 10 % dearer: 1100.00.
+    {"SurchargeOnAGroup", &kItalianTexts, Typed::GroupDiscount, L"-10", true, L"1100.00", L""},
+    {"GroupSurchargeBeyondDoubling", &kItalianTexts, Typed::GroupDiscount, L"-150", false, L"1000.00",
+     L"Sconto % del gruppo «Caldaie»: uno sconto va da -100 % (una maggiorazione) a 100 %, non -150 %"},
     {"RowDiscountOverTheWholePrice", &kEnglishTexts, Typed::RowDiscount, L"150", false, L"1000.00",
-     L"Discount % of the row «B1»: a discount is from 0 to 100 %, not 150 %"},
+     L"Discount % of the row «B1»: a discount is from -100 % (a surcharge) to 100 %, not 150 %"},
+    // The row 5 % dearer: 1050.00.
+    {"SurchargeOnARow", &kItalianTexts, Typed::RowDiscount, L"-5", true, L"1050.00", L""},
     // 2.5 x 500 = 1250.00.
     {"ItalianCommaInAQuantity", &kItalianTexts, Typed::Quantity, L"2,5", true, L"1250.00", L""},
     {"QuantityCutAtItsLetter", &kItalianTexts, Typed::Quantity, L"3x", false, L"1000.00",
@@ -808,6 +825,15 @@ const TypedRow kTypedRows[] = {
     // 2 x 1850.50 = 3701.00.
     {"ItalianGroupedPrice", &kItalianTexts, Typed::Price, L"1.850,50", true, L"3701.00", L""},
     {"EnglishGroupedPrice", &kEnglishTexts, Typed::Price, L"1,850.50", true, L"3701.00", L""},
+    // A maker's price to the cent: 2 x 199,999.99 = 399,999.98 (399,999.97 in single precision).
+    {"MakersPriceToTheCent", &kItalianTexts, Typed::Price, L"199.999,99", true, L"399999.98", L""},
+    // 2,000,000 pieces at 500.00: 1,000,000,000.00, exact.
+    {"QuantityOfMillions", &kItalianTexts, Typed::Quantity, L"2.000.000", true, L"1000000000.00", L""},
+    // A price past every plant's, whose amount no figure holds: refused, nothing billed.
+    {"PricePastEveryAmount", &kEnglishTexts, Typed::Price, L"1e30", false, L"1000.00",
+     L"Price of the row «B1»: «1e30» is not a number, which is written as 12.5"},
+    {"AmountPastEveryFigure", &kEnglishTexts, Typed::Price, L"10,000,000,000,000", false, L"1000.00",
+     L"Price of the row «B1»: «10,000,000,000,000» is a number too large"},
     {"AmbiguousPrice", &kItalianTexts, Typed::Price, L"1.850", false, L"1000.00",
      L"Prezzo della riga «B1»: «1.850» può voler dire migliaia o decimali: scrivere 1850 per le migliaia, 1,850 "
      L"per i decimali"},
@@ -887,7 +913,7 @@ TEST_F(QuoteModelTest, ARefusedFieldKeepsTheDiscountItHadBeforeTheEdit)
     LanguageStrings()[26048] = L",";
     LanguageStrings()[26049] = L".";
     LanguageStrings()[1664] = L"Sconto 1 %";
-    LanguageStrings()[32763] = L"%s: uno sconto va da 0 a 100 %%, non %s %%";
+    LanguageStrings()[32763] = L"%s: uno sconto va da -100 %% (una maggiorazione) a 100 %%, non %s %%";
     LanguageStrings()[32764] = L"%s; il preventivo resta a %s %%.";
     sub->quoteRows.Add(Row(L"T", L"", L"1", L"1000"));
     sub->projectVars.Set(L"DISC1", L"5.0");
@@ -915,7 +941,8 @@ TEST_F(QuoteModelTest, ARefusedFieldKeepsTheDiscountItHadBeforeTheEdit)
     }
     // "12,5" selected and typed over with "150": the quote stays at 12.5 %, 875.00.
     EXPECT_EQ(model.UpdateTotals({L"150", L"", L""}).refusal,
-              L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %; il preventivo resta a 12,5 %.");
+              L"Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %; il preventivo resta a "
+              L"12,5 %.");
     EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"875.00");
 }
 

@@ -124,16 +124,26 @@ TEST_F(QuoteOutputsTest, SheetsBesideTheProjectHoldNumbersAsNumbers)
     EXPECT_NEAR(number(whole, "I6"), 61.5, 1e-9);
     EXPECT_EQ(text(whole, "A7"), "B");
     EXPECT_EQ(text(whole, "A8"), "B1");
-    // The totals after an empty row: the sum, the three discounts, the total after them.
-    const std::vector<std::pair<std::string, double>> totals = {{"Total", 101.5},
-                                                                {"Discount 1 %", 10},
-                                                                {"Discount 2 %", 0},
-                                                                {"Discount 3 %", 0},
-                                                                {"Total after the discounts", 91.35}};
-    for (size_t i = 0; i < totals.size(); ++i) {
+    // The totals after an empty row: the sum, the three discounts with their percent and what each
+    // takes off (10 % of 101.50 is 10.15), the total after them: 101.50 - 10.15 = 91.35.
+    struct TotalLine {
+        const char* label;
+        double percent; // -1: none
+        double amount;
+    };
+    const TotalLine totals[] = {{"Total", -1, 101.5},
+                                {"Discount 1 %", 10, -10.15},
+                                {"Discount 2 %", 0, 0},
+                                {"Discount 3 %", 0, 0},
+                                {"Total after the discounts", -1, 91.35}};
+    for (size_t i = 0; i < std::size(totals); ++i) {
         const std::string row = std::to_string(10 + i);
-        EXPECT_EQ(text(whole, "H" + row), totals[i].first);
-        EXPECT_NEAR(number(whole, "I" + row), totals[i].second, 0.001) << totals[i].first;
+        EXPECT_EQ(text(whole, "G" + row), totals[i].label);
+        if (totals[i].percent >= 0)
+            EXPECT_NEAR(number(whole, "H" + row), totals[i].percent, 1e-9) << totals[i].label;
+        else
+            EXPECT_EQ(whole.at("H" + row), nullptr) << totals[i].label;
+        EXPECT_NEAR(number(whole, "I" + row), totals[i].amount, 1e-9) << totals[i].label;
     }
 
     // Printed as the window shows it: every column on one page across (landscape, as many pages
@@ -162,7 +172,7 @@ TEST_F(QuoteOutputsTest, SheetsBesideTheProjectHoldNumbersAsNumbers)
     EXPECT_EQ(text(groups, "A5"), "B");
     EXPECT_NEAR(number(groups, "I5"), 30, 1e-9);
     EXPECT_EQ(groups.at("A6"), nullptr);
-    EXPECT_EQ(text(groups, "H11"), "Total after the discounts");
+    EXPECT_EQ(text(groups, "G11"), "Total after the discounts");
     LanguageStrings().clear();
 }
 
@@ -259,8 +269,8 @@ TEST_F(QuoteOutputsTest, OfferNameNeverLeavesTheTemplateFolder)
 
 } // namespace
 
-// While the quote holds a discount outside 0 to 100 % (a project file edited by hand), neither sheet
-// nor any offer is written or opened: each command says the field's sentence instead.
+// While the quote holds a discount outside -100 to 100 % (a project file edited by hand), neither
+// sheet nor any offer is written or opened: each command says the field's sentence instead.
 TEST_F(QuoteOutputsTest, NoOutputWhileADiscountIsOutsideItsRange)
 {
     const testsupport::ShippedLanguageTexts italian;
@@ -275,9 +285,14 @@ TEST_F(QuoteOutputsTest, NoOutputWhileADiscountIsOutsideItsRange)
         const wchar_t* sentence;
     };
     const Case cases[] = {
-        {"CascadeAbove", L"0", L"DISC1", L"150", L"Sconto 1 %: uno sconto va da 0 a 100 %, non 150 %"},
-        {"CascadeNegative", L"0", L"DISC3", L"-10", L"Sconto 3 %: uno sconto va da 0 a 100 %, non -10 %"},
-        {"Row", L"100.5", L"DISC2", L"0", L"Sconto % della riga «A1»: uno sconto va da 0 a 100 %, non 100.5 %"},
+        {"CascadeAbove", L"0", L"DISC1", L"150",
+         L"Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %"},
+        {"CascadeBelowMinusHundred", L"0", L"DISC3", L"-100.5",
+         L"Sconto 3 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100.5 %"},
+        {"Row", L"100.5", L"DISC2", L"0",
+         L"Sconto % della riga «A1»: uno sconto va da -100 % (una maggiorazione) a 100 %, non 100.5 %"},
+        {"RowBelowMinusHundred", L"-101", L"DISC2", L"0",
+         L"Sconto % della riga «A1»: uno sconto va da -100 % (una maggiorazione) a 100 %, non -101 %"},
     };
     const std::vector<std::pair<const char*, std::function<std::wstring(QuoteModel&)>>> commands = {
         {"Sheet",

@@ -42,16 +42,35 @@ const wchar_t* const kSourceKey = L"PREV_SOURCE_KEY";
 // The cascade discounts in the sub-project's variables, field by field.
 const wchar_t* const kCascadeNames[3] = {L"DISC1", L"DISC2", L"DISC3"};
 
-std::wstring Fixed(float value, int decimals)
+// What Vars::GetFloat adds for a missing field: its default written "%f".
+const wchar_t* const kZero = L"0.000000";
+
+// A percent (a group's discount) with decimals places, in the C form the grid shows.
+std::wstring percentText(double value, int decimals)
 {
-    return FormatFloatPrec(value, decimals);
+    return money::FixedText(money::DecimalOf(value), decimals);
 }
 
-// The effective discount of a row: minus VARIAZ when that is not 0, else DISCOUNT.
-float RowDiscount(Vars& row)
+// The effective discount of a row: minus VARIAZ when that is not 0, else DISCOUNT (the fields
+// added with 0 when missing, as the window has always read them).
+money::Decimal RowDiscount(Vars& row)
 {
-    const float variaz = row.GetFloat(L"VARIAZ", 0.0f);
-    return variaz != 0.0f ? -variaz : row.GetFloat(L"DISCOUNT", 0.0f);
+    row.Get(L"VARIAZ", kZero);
+    row.Get(L"DISCOUNT", kZero);
+    return quote::RowDiscount(row);
+}
+
+// An amount the row stores (TPRICE, TPRICE_VAR), to the cent.
+money::Cents storedAmount(Vars& row, const wchar_t* name)
+{
+    return money::ToCents(money::LeadingDecimal(row.Get(name, kZero)));
+}
+
+// The decimals a quantity shows: those of its shortest form, at most 9.
+int quantityDecimals(const money::Decimal& quantity)
+{
+    const std::wstring text = money::ShortText(quantity);
+    return std::max(0, std::min(CountDecimals(text), 9));
 }
 
 // A row with a price to bill: a number in PRICE that is not the 0 of a part the price list does
@@ -78,21 +97,9 @@ int RemoveMarked(VarsArray& rows, const wchar_t* mark)
     return removed;
 }
 
-// Decimals of a typed quantity: those its "%g" text (the precision a typed number is kept to)
-// needs written without an exponent (1.5e-05 needs 6); at most 9, as a row shows.
-int TypedQuantityDecimals(float value)
-{
-    const std::wstring g = FormatFloatG(value);
-    const size_t e = g.find_first_of(L"eE");
-    int n = CountDecimals(g.substr(0, e));
-    if (e != std::wstring::npos)
-        n -= ReadLeadingInt(g.substr(e + 1));
-    return std::max(0, std::min(n, 9));
-}
-
 } // namespace
 
-bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, float& value,
+bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, double& value,
                     std::wstring& refusal)
 {
     const NumberWriting writing = LanguageNumberWriting();
@@ -102,11 +109,11 @@ bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool di
         refusal = TypedNumberRefusal(label, text, read, writing);
         return false;
     }
-    if (discount && !(read.value >= quote::kLeastDiscount && read.value <= quote::kGreatestDiscount)) {
-        refusal = FormatLanguageString(txt::DiscountIsFromTo, {label, typed});
+    if (discount && !quote::DiscountInRange(read.value)) {
+        refusal = FormatLanguageString(txt::DiscountIsFromSurcharge, {label, typed});
         return false;
     }
-    value = static_cast<float>(read.value);
+    value = read.value;
     refusal.clear();
     return true;
 }
@@ -164,10 +171,10 @@ void QuoteModel::BuildLevelGroups(bool keep)
     std::map<std::wstring, size_t> index;
     for (Vars& row : m_sub.quoteRows) {
         const std::wstring level = row.Get(keys::kLevel1, L"");
-        const float t = static_cast<float>(static_cast<double>(row.GetFloat(keys::kQty, 0.0f)) *
-                                           (PriceKnown(row) ? row.GetFloat(keys::kPrice, 0.0f) : 0.0f));
-        const float d = RowDiscount(row);
-        const float a = (1.0f - d / 100.0f) * t;
+        const money::Decimal quantity = money::LeadingDecimal(row.Get(keys::kQty, kZero));
+        const money::Cents t = money::AmountOf(quantity, PriceKnown(row) ? quote::RowUnitPrice(row) : 0);
+        const money::Decimal d = RowDiscount(row);
+        const money::Cents a = money::AfterDiscount(t, d);
         const std::wstring origin = row.Get(keys::kOriginSubPrev, L"");
         const std::wstring note = row.Get(keys::kPrevNote, L"");
         if (level.empty())
@@ -179,15 +186,15 @@ void QuoteModel::BuildLevelGroups(bool keep)
             g.shown = InProgramLanguage(row, keys::kLevel1);
             g.listTotal = t;
             g.discountedTotal = a;
-            g.discount = d;
+            g.discount = d.ToDouble();
             g.origin = origin;
             g.notes = note;
             index.emplace(level, m_groups.size());
             m_groups.push_back(g);
         } else {
             QuoteGroup& g = m_groups[it->second];
-            g.listTotal += t;
-            g.discountedTotal += a;
+            g.listTotal = money::Add(g.listTotal, t);
+            g.discountedTotal = money::Add(g.discountedTotal, a);
             if (!origin.empty())
                 g.origin = origin;
             if (!note.empty())
@@ -220,16 +227,17 @@ void QuoteModel::Fill(bool keep)
             out.isGroup = true;
             out.group = static_cast<int>(g);
             out.cells[kColCode] = group.shown.empty() ? group.name : group.shown;
-            out.cells[kColListAmount] = Fixed(group.listTotal, 2);
-            if (group.listTotal != 0.0f)
-                group.discount = (group.discountedTotal - group.listTotal) / group.listTotal * -100.0f + 0.0f;
-            out.cells[kColDiscount] = Fixed(group.discount, 2);
-            out.cells[kColAmount] = Fixed(group.discountedTotal, 2);
+            out.cells[kColListAmount] = money::CentsText(group.listTotal);
+            if (group.listTotal != 0)
+                group.discount = static_cast<double>(group.discountedTotal - group.listTotal) /
+                                     static_cast<double>(group.listTotal) * -100.0 + 0.0;
+            out.cells[kColDiscount] = percentText(group.discount, 2);
+            out.cells[kColAmount] = money::CentsText(group.discountedTotal);
             if (!group.notes.empty()) {
                 out.tip = group.notes;
                 out.cells[0] = L"!";
             }
-            out.headerColour = group.discount != 0.0f     ? kColourDiscount
+            out.headerColour = group.discount != 0.0      ? kColourDiscount
                                : group.origin == L"PLANT" ? kColourPlant
                                                           : kColourGroup;
             m_rows.push_back(out);
@@ -244,15 +252,18 @@ void QuoteModel::Fill(bool keep)
         out.cells[kColDesc] = row.Get(keys::kDesc, L"");
         out.cells[kColPriceList] = row.Get(L"PRICE_LIST", L"");
         out.cells[kColUm] = InProgramLanguage(row, keys::kUm);
+        // The quantity exactly as stored, shown (and stored again) with the row's decimals.
+        const money::Decimal stored = money::LeadingDecimal(row.Get(keys::kQty, kZero));
         int n = ReadLeadingInt(row.Get(keys::kQtyNdec, L"-1"));
         if (n == -1) {
-            n = CountDecimals(FormatFloatG(row.GetFloat(keys::kQty, 0.0f)));
+            n = quantityDecimals(stored);
             row.SetInt(keys::kQtyNdec, n);
         }
         n = std::max(0, std::min(n, 9));
-        row.Set(keys::kQty, Fixed(row.GetFloat(keys::kQty, 0.0f), n));
+        const money::Decimal quantity = stored.Rounded(n);
+        row.Set(keys::kQty, money::FixedText(quantity, n));
         out.qtyDecimals = n;
-        out.cells[kColQty] = Fixed(row.GetFloat(keys::kQty, 0.0f), n);
+        out.cells[kColQty] = row.Get(keys::kQty, L"");
         // A row without a usable price (an item the catalogue does not price) is listed at 0.
         out.unknownPrice = !PriceKnown(row);
         if (out.unknownPrice) {
@@ -264,15 +275,16 @@ void QuoteModel::Fill(bool keep)
         out.quantityFailed = !failed.empty();
         if (out.quantityFailed)
             m_failedParts.push_back(quote::PartLabel(row) + L": " + failed);
-        const float price = out.unknownPrice ? 0.0f : row.GetFloat(keys::kPrice, 0.0f);
-        out.cells[kColPrice] = Fixed(price, 2);
-        const float t = row.GetFloat(keys::kQty, 0.0f) * price;
-        row.SetFloatDec(keys::kTprice, t, 2);
-        out.cells[kColListAmount] = Fixed(row.GetFloat(keys::kTprice, 0.0f), 2);
-        const float d = RowDiscount(row);
-        out.cells[kColDiscount] = Fixed(d, 1);
-        row.SetFloatDec(keys::kTpriceVar, (1.0f - d / 100.0f) * t, 2);
-        out.cells[kColAmount] = Fixed(row.GetFloat(keys::kTpriceVar, 0.0f), 2);
+        // The unit price to the cent, the amounts in whole cents (QuoteTotals.h).
+        const money::Cents price = out.unknownPrice ? 0 : quote::RowUnitPrice(row);
+        out.cells[kColPrice] = money::CentsText(price);
+        const money::Cents t = money::AmountOf(quantity, price);
+        row.Set(keys::kTprice, money::CentsText(t));
+        out.cells[kColListAmount] = row.Get(keys::kTprice, L"");
+        const money::Decimal d = RowDiscount(row);
+        out.cells[kColDiscount] = money::FixedText(d, 1);
+        row.Set(keys::kTpriceVar, money::CentsText(money::AfterDiscount(t, d)));
+        out.cells[kColAmount] = row.Get(keys::kTpriceVar, L"");
         uint32_t colour = kColourGroup;
         if (row.Get(keys::kOriginPrev, L"") == L"MANUAL")
             colour = kColourManual;
@@ -283,7 +295,7 @@ void QuoteModel::Fill(bool keep)
             colour = kColourSpecial;
         else if (row.Get(keys::kOriginSubPrev, L"") == L"PLANT")
             colour = kColourPlant;
-        else if (d != 0.0f)
+        else if (!d.IsZero())
             colour = kColourDiscount;
         out.headerColour = colour;
         const std::wstring note = row.Get(keys::kPrevNote, L"");
@@ -294,7 +306,7 @@ void QuoteModel::Fill(bool keep)
         m_rows.push_back(out);
         ++q;
     }
-    // A discount the project file holds outside 0 to 100 % (a file edited by hand) is said as a
+    // A discount the project file holds outside -100 to 100 % (a file edited by hand) is said as a
     // typed one is, naming its field; the unattended quote runs refuse it.
     m_refusal = quote::StoredDiscountRefusal(quote, m_sub.projectVars);
 }
@@ -360,35 +372,51 @@ EditResult QuoteModel::EditItemCell(int gridRow, const std::wstring& field, cons
         MarkModified();
         return EditResult::Stored;
     }
-    float number = 0;
+    double number = 0;
     const int column = field == keys::kQty ? kColQty : field == keys::kPrice ? kColPrice : kColDiscount;
     const std::wstring label = FormatLanguageString(
         txt::OfRow, {GetLanguageString(kHeaderTextIds[static_cast<size_t>(column)]), row->Get(keys::kCode, L"")});
     if (!ReadTypedField(label, value, column == kColDiscount, number, m_refusal))
         return EditResult::Refused;
+    // The figure as typed, exactly: "199.999,99" is 199999.99, never the binary fraction nearest it.
+    const money::Decimal typed = money::DecimalOf(number);
     QuoteGridRow& cells = m_rows[static_cast<size_t>(gridRow - 1)];
-    if (row->Get(field, L"") == value && row->GetFloat(field, 0.0f) == number)
+    if (row->Get(field, L"") == value && money::LeadingDecimal(row->Get(field, kZero)) == typed)
         return EditResult::Ignored;
+    money::Decimal quantity = money::LeadingDecimal(row->Get(keys::kQty, kZero));
+    money::Cents price = quote::RowUnitPrice(*row);
+    // The quantity is kept as typed: the row shows (and stores) the decimals the new quantity
+    // needs, never fewer than it showed before, so 2.5 typed over a whole 2 stays 2.5 here, in the
+    // amounts and at the next filling. A price is billed to the cent.
+    const int n = std::max(cells.qtyDecimals, quantityDecimals(typed));
+    if (field == keys::kQty)
+        quantity = typed.Rounded(n);
+    else if (field == keys::kPrice)
+        price = money::ToCents(typed);
+    const money::Cents t = money::AmountOf(quantity, price);
+    if (money::IsBeyondRange(t)) {
+        // No amount of a plant reaches it: a figure typed past every price is refused whole.
+        TypedNumber tooLarge;
+        tooLarge.fault = TypedNumberFault::TooLarge;
+        m_refusal = TypedNumberRefusal(label, value, tooLarge, LanguageNumberWriting());
+        return EditResult::Refused;
+    }
     if (field == keys::kQty) {
-        // The quantity is kept as typed: the row shows (and stores) the decimals the new quantity
-        // needs, never fewer than it showed before, so 2.5 typed over a whole 2 stays 2.5 here, in
-        // the amounts and at the next filling.
-        const int n = std::max(cells.qtyDecimals, TypedQuantityDecimals(number));
         cells.qtyDecimals = n;
         row->SetInt(keys::kQtyNdec, n);
-        row->SetFloatDec(keys::kQty, number, n);
+        row->Set(keys::kQty, money::FixedText(quantity, n));
         cells.cells[kColQty] = row->Get(keys::kQty, L"");
+    } else if (field == keys::kPrice) {
+        row->Set(keys::kPrice, money::ShortText(money::OfCents(price)));
+        cells.cells[kColPrice] = money::CentsText(price);
     } else {
-        row->SetFloat(field, number);
-        if (field == keys::kPrice)
-            cells.cells[kColPrice] = Fixed(number, 2);
-        else
-            cells.cells[kColDiscount] = Fixed(number, 1);
+        row->Set(field, money::ShortText(typed));
+        cells.cells[kColDiscount] = money::FixedText(typed, 1);
     }
-    const float t = row->GetFloat(keys::kQty, 0.0f) * row->GetFloat(keys::kPrice, 0.0f);
-    row->SetFloatDec(keys::kTprice, t, 2);
+    row->Set(keys::kTprice, money::CentsText(t));
     cells.cells[kColListAmount] = row->Get(keys::kTprice, L"");
-    row->SetFloatDec(keys::kTpriceVar, (1.0f - row->GetFloat(L"DISCOUNT", 0.0f) / 100.0f) * t, 2);
+    row->Set(keys::kTpriceVar,
+             money::CentsText(money::AfterDiscount(t, money::LeadingDecimal(row->Get(L"DISCOUNT", kZero)))));
     cells.cells[kColAmount] = row->Get(keys::kTpriceVar, L"");
     RefreshGroupRows();
     MarkModified();
@@ -408,8 +436,8 @@ void QuoteModel::RefreshGroupRows()
         const std::wstring level = row.Get(keys::kLevel1, L"");
         for (QuoteGroup& g : m_groups)
             if (g.name == level) {
-                g.listTotal += row.GetFloat(keys::kTprice, 0.0f);
-                g.discountedTotal += row.GetFloat(keys::kTpriceVar, 0.0f);
+                g.listTotal = money::Add(g.listTotal, storedAmount(row, keys::kTprice));
+                g.discountedTotal = money::Add(g.discountedTotal, storedAmount(row, keys::kTpriceVar));
                 break;
             }
     }
@@ -417,11 +445,12 @@ void QuoteModel::RefreshGroupRows()
         if (!shown.isGroup || shown.group < 0 || static_cast<size_t>(shown.group) >= m_groups.size())
             continue;
         QuoteGroup& group = m_groups[static_cast<size_t>(shown.group)];
-        if (group.listTotal != 0.0f)
-            group.discount = (group.discountedTotal - group.listTotal) / group.listTotal * -100.0f + 0.0f;
-        shown.cells[kColListAmount] = Fixed(group.listTotal, 2);
-        shown.cells[kColDiscount] = Fixed(group.discount, 2);
-        shown.cells[kColAmount] = Fixed(group.discountedTotal, 2);
+        if (group.listTotal != 0)
+            group.discount = static_cast<double>(group.discountedTotal - group.listTotal) /
+                                 static_cast<double>(group.listTotal) * -100.0 + 0.0;
+        shown.cells[kColListAmount] = money::CentsText(group.listTotal);
+        shown.cells[kColDiscount] = percentText(group.discount, 2);
+        shown.cells[kColAmount] = money::CentsText(group.discountedTotal);
     }
 }
 
@@ -429,25 +458,26 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
 {
     if (value.empty() || group < 0 || group >= static_cast<int>(m_groups.size()))
         return EditResult::Ignored;
-    float d = 0;
+    double number = 0;
     QuoteGroup& g = m_groups[static_cast<size_t>(group)];
     const std::wstring label =
         FormatLanguageString(txt::OfGroup, {GetLanguageString(txt::Discount), g.shown.empty() ? g.name : g.shown});
-    if (!ReadTypedField(label, value, true, d, m_refusal))
+    if (!ReadTypedField(label, value, true, number, m_refusal))
         return EditResult::Refused;
-    g.discount = d;
+    const money::Decimal d = money::DecimalOf(number);
+    g.discount = d.ToDouble();
     const int groupRow = GroupGridRow(group);
     if (groupRow > 0)
-        m_rows[static_cast<size_t>(groupRow - 1)].cells[kColDiscount] = Fixed(d, 2);
+        m_rows[static_cast<size_t>(groupRow - 1)].cells[kColDiscount] = money::FixedText(d, 2);
     for (Vars& row : m_sub.quoteRows) {
         if (row.Get(keys::kLevel1, L"") != g.name)
             continue;
-        row.SetFloat(L"DISCOUNT", d);
+        row.Set(L"DISCOUNT", money::ShortText(d));
         // The row's discounted amount follows its new discount, as after an edit of its own cell.
-        row.SetFloatDec(keys::kTpriceVar, (1.0f - d / 100.0f) * row.GetFloat(keys::kTprice, 0.0f), 2);
+        row.Set(keys::kTpriceVar, money::CentsText(money::AfterDiscount(storedAmount(row, keys::kTprice), d)));
         const int r = ReadLeadingInt(row.Get(L"PREV_INDEX_ROW", L"0"));
         if (r >= 1 && r <= GridRowCount() && !m_rows[static_cast<size_t>(r - 1)].isGroup) {
-            m_rows[static_cast<size_t>(r - 1)].cells[kColDiscount] = Fixed(d, 1);
+            m_rows[static_cast<size_t>(r - 1)].cells[kColDiscount] = money::FixedText(d, 1);
             m_rows[static_cast<size_t>(r - 1)].cells[kColAmount] = row.Get(keys::kTpriceVar, L"");
             if (changedRows)
                 changedRows->push_back(r);
@@ -505,18 +535,19 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
 {
     QuoteTotals out;
     Vars& vars = m_sub.projectVars;
-    float s = 0;
+    // The rows' discounted amounts as they stand, in whole cents.
+    money::Cents s = 0;
     for (Vars& row : m_sub.quoteRows)
-        s += row.GetFloat(keys::kTpriceVar, 0.0f);
-    float t = s;
-    const float diba = vars.GetFloat(keys::kOffertotDiba, 0.0f);
-    out.text = GetLanguageString(txt::Total_1662) + L"\t" + Fixed(t, 2);
-    if (t - diba > 1.0f && diba > 0.0f) {
-        vars.SetFloatDec(L"OFFERDIFF_DIBA", t - diba, 2);
-        vars.SetFloatDec(L"OFFERDIFF_DIBA_PERC", (t - diba) / diba * 100.0f, 1);
-        out.diffPercent = vars.GetFloat(L"OFFERDIFF_DIBA_PERC", 0.0f);
-        out.text += L"\n" + GetLanguageString(txt::Total_1662) + L" DiBa\t" + Fixed(diba, 2);
-        out.text += L"\nDiff %\t" + Fixed(out.diffPercent, 1);
+        s = money::Add(s, storedAmount(row, keys::kTpriceVar));
+    const money::Cents diba = storedAmount(vars, keys::kOffertotDiba);
+    out.text = GetLanguageString(txt::Total_1662) + L"\t" + money::CentsText(s);
+    if (s - diba > 100 && diba > 0) {
+        vars.Set(L"OFFERDIFF_DIBA", money::CentsText(s - diba));
+        const double percent = static_cast<double>(s - diba) / static_cast<double>(diba) * 100.0;
+        vars.Set(L"OFFERDIFF_DIBA_PERC", percentText(percent, 1));
+        out.diffPercent = ReadLeadingDouble(vars.Get(L"OFFERDIFF_DIBA_PERC", L""));
+        out.text += L"\n" + GetLanguageString(txt::Total_1662) + L" DiBa\t" + money::CentsText(diba);
+        out.text += L"\nDiff %\t" + vars.Get(L"OFFERDIFF_DIBA_PERC", L"");
     }
     if (m_unknownPrices > 0)
         out.text += L"\n" + GetLanguageString(kTextUnknownPrices) + L"\t" + FormatInt(m_unknownPrices);
@@ -524,7 +555,7 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
     static const int labels[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
     bool changed = false;
     for (int i = 0; i < 3; ++i) {
-        float value = 0;
+        double value = 0;
         const std::wstring text = Trim(discountTexts[static_cast<size_t>(i)]);
         const std::wstring before = vars.Get(names[i], L"0.0");
         // A text that is not the last one typed on (the field emptied, selected and typed over, a
@@ -545,27 +576,26 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
             changed = changed || vars.Get(names[i], L"") != before;
             // A discount kept that is itself outside the range (a project file edited by hand) is
             // no discount the quote keeps: the stored field's own refusal says it.
-            const float keptValue = vars.GetFloat(names[i], 0.0f);
-            if (!(keptValue >= quote::kLeastDiscount && keptValue <= quote::kGreatestDiscount)) {
+            const std::wstring keptText = vars.Get(names[i], kZero);
+            if (!quote::DiscountInRange(ReadLeadingDouble(keptText))) {
                 out.refusal += (out.refusal.empty() ? L"" : L"\n") + why;
                 continue;
             }
-            std::wstring shown = FormatFloatPrec(keptValue, 1);
+            std::wstring shown = money::FixedText(money::LeadingDecimal(keptText), 1);
             ReplaceAll(shown, L".", std::wstring(1, LanguageNumberWriting().decimal));
             out.refusal += (out.refusal.empty() ? L"" : L"\n") + FormatLanguageString(txt::QuoteKeeps, {why, shown});
             continue;
         }
-        vars.SetFloatDec(names[i], value, 1);
+        // Stored with one decimal, as typed ("12,5" is 12.5, never 12.4999...).
+        vars.Set(names[i], money::FixedText(money::DecimalOf(value), 1));
         changed = changed || vars.Get(names[i], L"") != before;
     }
-    // The cascade every document of the quote repeats (the offers, the sheet).
-    t = quote::ApplyCascadeDiscounts(
-            s, {vars.GetFloat(L"DISC1", 0.0f), vars.GetFloat(L"DISC2", 0.0f), vars.GetFloat(L"DISC3", 0.0f)})
-            .total;
-    vars.SetFloatDec(keys::kTpList, s, 2);
-    vars.SetFloatDec(keys::kTotal, t, 2);
+    // The cascade every document of the quote repeats (the offers, the sheets), by the same rule.
+    const quote::CascadeTotals cascade = quote::ApplyCascadeDiscounts(s, quote::CascadePercents(vars));
+    vars.Set(keys::kTpList, money::CentsText(s));
+    vars.Set(keys::kTotal, money::CentsText(cascade.total));
     out.listTotal = s;
-    out.total = vars.GetFloat(keys::kTotal, 0.0f);
+    out.total = cascade.total;
     out.dibaPrice = diba;
     out.billable = StoredRefusal().empty();
     if (changed)
@@ -685,18 +715,18 @@ void QuoteModel::BuildPrintRows()
         row.Set(keys::kDesc, g.origin == L"PLANT" ? L"{\\highlight3 " + name + L"}" : name);
         row.Set(keys::kQty, L"1");
         row.Set(keys::kUm, L"-");
-        row.Set(keys::kTprice, Fixed(g.listTotal, 2));
+        row.Set(keys::kTprice, money::CentsText(g.listTotal));
         row.Set(keys::kPrevNote, g.notes);
-        const std::wstring minus = Fixed(0.0f - g.discount, 1);
-        const std::wstring plain = Fixed(g.discount, 1);
-        row.Set(L"VARIAZ", g.discount != 0.0f ? L"{\\highlight7 " + minus + L"}" : minus);
-        // A group its rows' price changes raise is printed as a surcharge, as a row is.
+        const std::wstring minus = percentText(0.0 - g.discount, 1);
+        const std::wstring plain = percentText(g.discount, 1);
+        row.Set(L"VARIAZ", g.discount != 0.0 ? L"{\\highlight7 " + minus + L"}" : minus);
+        // A group its rows' price changes or surcharges raise is printed as a surcharge, as a row is.
         const std::wstring shownDiscount =
-            g.discount < 0.0f ? RtfEscapeText(FormatLanguageString(txt::Surcharge, {FormatReportNumber(-g.discount, 1)}))
-                              : plain;
-        row.Set(L"DISCOUNT", g.discount != 0.0f ? L"{\\highlight7 " + shownDiscount + L"}" : shownDiscount);
-        row.Set(keys::kTpriceVar, Fixed(g.discountedTotal, 2));
-        row.Set(keys::kPrice, Fixed(g.listTotal, 2));
+            g.discount < 0.0 ? RtfEscapeText(FormatLanguageString(txt::Surcharge, {FormatReportNumber(-g.discount, 1)}))
+                             : plain;
+        row.Set(L"DISCOUNT", g.discount != 0.0 ? L"{\\highlight7 " + shownDiscount + L"}" : shownDiscount);
+        row.Set(keys::kTpriceVar, money::CentsText(g.discountedTotal));
+        row.Set(keys::kPrice, money::CentsText(g.listTotal));
         print.Add(row);
     }
 }

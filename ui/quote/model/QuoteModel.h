@@ -8,10 +8,13 @@
 //
 // Every change of a quote row or of a discount marks the owning document modified. Numbers typed
 // by the user are read in the program's language (ReadTypedField) or refused whole with a sentence
-// naming the field, and a refused text stores nothing; a discount lies within 0 to 100 %. Rows are
-// removed by identity (a mark written into the row itself), so insertions in between never shift a
+// naming the field, and a refused text stores nothing; a discount lies within -100 % (a surcharge
+// that doubles the price) and 100 %. Amounts are whole cents (core/Money.h), worked out by the
+// rule every document of the quote shares (reports/quote/QuoteTotals.h). Rows are removed by
+// identity (a mark written into the row itself), so insertions in between never shift a
 // removal onto another row.
 
+#include "core/Money.h"
 #include "core/Vars.h"
 
 #include <array>
@@ -45,9 +48,9 @@ constexpr uint32_t kColourLocked = 0xE0E0E0;   // locked cells of item rows
 struct QuoteGroup {
     std::wstring name;  // the rows' LEVEL1, which groups them
     std::wstring shown; // the group's name in the program's language (LEVEL1.ENG in English)
-    float listTotal = 0;
-    float discountedTotal = 0;
-    float discount = 0; // percent
+    money::Cents listTotal = 0;
+    money::Cents discountedTotal = 0;
+    double discount = 0; // percent, worked out from the two totals (negative: a surcharge)
     bool open = false;
     std::wstring notes;
     std::wstring origin;
@@ -68,15 +71,15 @@ struct QuoteGridRow {
 
 // The results of a totals refresh.
 struct QuoteTotals {
-    float listTotal = 0; // S: the sum of the rows' discounted amounts
-    float total = 0;     // after the three cascade discounts
-    float dibaPrice = 0; // OFFERTOT_DIBA
-    float diffPercent = 0;
+    money::Cents listTotal = 0; // S: the sum of the rows' discounted amounts
+    money::Cents total = 0;     // after the three cascade discounts
+    money::Cents dibaPrice = 0; // OFFERTOT_DIBA
+    double diffPercent = 0;
     std::wstring text;             // the totals text
     std::array<bool, 3> refused{}; // a discount field whose text is refused
     std::wstring refusal;          // why, field by field (one line each), and the discount kept
-    // False while a discount the quote holds lies outside 0 to 100 % (StoredRefusal): the total is
-    // then no figure to show or bill.
+    // False while a discount the quote holds lies outside -100 to 100 % (StoredRefusal): the total
+    // is then no figure to show or bill.
     bool billable = true;
 };
 
@@ -118,11 +121,13 @@ class QuoteModel
     bool ToggleGroup(int group);
 
     // An edit of the item cell of field (QTY, PRICE, DISCOUNT, CODE, MANUFACTURER, DESC) in grid
-    // row r. Numbers are read by ReadTypedField (a DISCOUNT within 0 to 100 %); a refused one leaves
-    // the row as it was and its sentence in Refusal(). A stored number recomputes TPRICE and
-    // TPRICE_VAR, the row's cells 9 and 11 and its group's totals.
+    // row r. Numbers are read by ReadTypedField (a DISCOUNT within -100 to 100 %); a refused one
+    // leaves the row as it was and its sentence in Refusal(), and so does a quantity or price whose
+    // amount would pass money::kMaxCents (refused as a number too large). A quantity is stored with
+    // the decimals it was typed with, a price to the cent, a discount as typed. A stored number
+    // recomputes TPRICE and TPRICE_VAR, the row's cells 9 and 11 and its group's totals.
     EditResult EditItemCell(int gridRow, const std::wstring& field, const std::wstring& value);
-    // An edit of the discount cell of group g (within 0 to 100 %, else refused as an item cell's):
+    // An edit of the discount cell of group g (within -100 to 100 %, else refused as an item cell's):
     // every row of the group gets the discount and its discounted amount, the group its totals.
     // Returns the grid rows whose discount cell changed through changedRows.
     EditResult EditGroupDiscount(int group, const std::wstring& value, std::vector<int>* changedRows = nullptr);
@@ -143,7 +148,7 @@ class QuoteModel
     void BeginDiscountEdit(int field);
     // Why the last cell edit was refused, naming its field; empty after a stored edit or a filling.
     const std::wstring& Refusal() const { return m_refusal; }
-    // The first discount the quote holds now outside 0 to 100 % (a project file edited by hand), as
+    // The first discount the quote holds now outside -100 to 100 % (a project file edited by hand), as
     // quote::StoredDiscountRefusal names it; empty when there is none. No offer or sheet is written
     // while it is not empty.
     std::wstring StoredRefusal() const;
@@ -197,9 +202,10 @@ std::wstring InProgramLanguage(const Vars& row, const std::wstring& name);
 
 // A number typed into the window's field that label names as the user reads it ("Sconto 1 %", the
 // discount of a row or a group), read whole in the program's language (core/TypedNumber.h); with
-// discount, it must lie within 0 to 100 % (quote::kLeastDiscount .. kGreatestDiscount). True with
-// value; false with the sentence that refuses it in refusal, naming the field and the text.
-bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, float& value,
+// discount, it must lie within -100 to 100 % (quote::kLeastDiscount .. kGreatestDiscount; below 0 a
+// surcharge). True with value; false with the sentence that refuses it in refusal, naming the field
+// and the text.
+bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, double& value,
                     std::wstring& refusal);
 // Decimals of a quantity as "%g" writes it.
 int CountDecimals(const std::wstring& text);

@@ -113,7 +113,7 @@ int ExportQuoteSheet(QuoteModel& model, bool groupsOnly, std::wstring* path, std
     if (count == 0)
         return 0;
     model.Fill(true);
-    // A discount outside 0 to 100 % (a project file edited by hand) never reaches a sheet.
+    // A discount outside -100 to 100 % (a project file edited by hand) never reaches a sheet.
     if (const std::wstring refusal = model.StoredRefusal(); !refusal.empty()) {
         if (error)
             *error = refusal;
@@ -194,7 +194,7 @@ bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* pa
         name == L"." || name == L"..")
         return false;
     model.Fill(true);
-    // A discount outside 0 to 100 % (a project file edited by hand) never reaches an offer.
+    // A discount outside -100 to 100 % (a project file edited by hand) never reaches an offer.
     if (const std::wstring refusal = model.StoredRefusal(); !refusal.empty()) {
         if (error)
             *error = refusal;

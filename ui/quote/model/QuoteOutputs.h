@@ -32,8 +32,8 @@ std::wstring QuoteSheetName(const std::wstring& base, bool groupsOnly);
 // Writes the quote (refilled with the open groups kept) as a spreadsheet beside the project
 // (QuoteSheet.h) and opens it. Returns the count of quote rows at the call; nothing is written when
 // it is 0. path (may be null) receives the file written ("" when none); error (may be null) why it
-// was not written. While the quote holds a discount outside 0 to 100 % nothing is written and error
-// is QuoteModel::StoredRefusal's sentence naming the field.
+// was not written. While the quote holds a discount outside -100 to 100 % nothing is written and
+// error is QuoteModel::StoredRefusal's sentence naming the field.
 int ExportQuoteSheet(QuoteModel& model, bool groupsOnly, std::wstring* path = nullptr, std::wstring* error = nullptr);
 
 // The offer template folders under "Data/Relaz_Offer" (the folder "Disabled" left out), in name
@@ -60,8 +60,8 @@ bool NeedsPrintOptions(SolarDoc& sub);
 // written (from "Data/Relaz_Offer/<name>" when that folder exists, else from "Data/Offer") beside
 // the project as "<base>_<name>.rtf" ("<base>_Offer.rtf" from "Data/Offer") and opened. False when
 // it was cancelled or not written (error, may be null, then says why; empty when cancelled). path
-// (may be null) receives the report. While the quote holds a discount outside 0 to 100 % nothing is
-// written and nothing asked: false with QuoteModel::StoredRefusal's sentence in error.
+// (may be null) receives the report. While the quote holds a discount outside -100 to 100 % nothing
+// is written and nothing asked: false with QuoteModel::StoredRefusal's sentence in error.
 bool GenerateOffer(QuoteModel& model, const std::wstring& name, ReportWindow* parent, std::wstring* path = nullptr,
                    std::wstring* error = nullptr);
 

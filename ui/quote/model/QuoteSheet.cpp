@@ -12,6 +12,7 @@
 #include "document/project/TovraDoc.h"
 #include "platform/Libraries.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteTotals.h"
 #include "reports/report/ReportValues.h"
 #include "ui/quote/model/QuoteModel.h"
 
@@ -34,8 +35,9 @@ constexpr int kSheetColumns[] = {kColCode,  kColManufacturer, kColDesc,     kCol
 constexpr int kSheetColumnCount = static_cast<int>(sizeof(kSheetColumns) / sizeof(kSheetColumns[0]));
 // The row of the column heads (0-based): the project's title above it, an empty row between.
 constexpr int kHeadRow = 2;
-// Widths in characters.
-constexpr double kSheetWidths[] = {18, 16, 60, 6, 10, 12, 14, 10, 14};
+// Widths in characters: the amounts whole up to 99,999,999.99 (bold in the totals), the discount
+// whole as a surcharge ("maggiorazione 100,0").
+constexpr double kSheetWidths[] = {18, 16, 50, 6, 10, 14, 16, 21, 16};
 
 bool numeric(int col)
 {
@@ -290,23 +292,33 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
                     sheet.Text(row, c, text, grid.isGroup);
             }
         }
-        // The totals as the window last stored them, each under its label.
-        Vars& vars = sub.projectVars;
-        const int labelColumn = kSheetColumnCount - 2;
+        // The totals by the rule the window and the offers share (QuoteTotals.h): the rows' sum, each
+        // cascade discount with its percent (a negative one as the surcharge it is) and the amount
+        // it takes off (a surcharge adds), and the total after them, so that the figures of the
+        // amount column add up to the cent. Each label stands right-aligned at the left of its
+        // figures.
+        const quote::CascadeTotals totals = quote::QuoteTotalsOf(sub.quoteRows, sub.projectVars);
+        const int labelColumn = kSheetColumnCount - 3;
+        const int percentColumn = kSheetColumnCount - 2;
+        const int amountColumn = kSheetColumnCount - 1;
         const int discountTexts[3] = {txt::Discount1, txt::Discount2, txt::Discount3};
-        const wchar_t* const discounts[3] = {L"DISC1", L"DISC2", L"DISC3"};
         ++row;
-        auto total = [&](const std::wstring& label, const std::wstring& value, int gridCol) {
+        auto amount = [&](const std::wstring& label, money::Cents value) {
             ++row;
             sheet.Label(row, labelColumn, label);
-            double number = 0;
-            if (cellNumber(value, number))
-                sheet.Number(row, labelColumn + 1, gridCol, number, true);
+            sheet.Number(row, amountColumn, kColAmount, money::ToDouble(value), true);
         };
-        total(GetLanguageString(txt::Total_1662), vars.Get(keys::kTpList, L"0.00"), kColAmount);
-        for (int i = 0; i < 3; ++i)
-            total(GetLanguageString(discountTexts[i]), vars.Get(discounts[i], L"0.0"), kColDiscount);
-        total(GetLanguageString(txt::TotalAfterDiscounts), vars.Get(keys::kTotal, L"0.00"), kColAmount);
+        amount(GetLanguageString(txt::Total_1662), totals.rows);
+        for (size_t i = 0; i < 3; ++i) {
+            amount(GetLanguageString(discountTexts[i]), -totals.Taken(i));
+            const money::Decimal& percent = totals.percent[i];
+            if (percent.IsNegative())
+                sheet.Text(row, percentColumn,
+                           FormatLanguageString(txt::Surcharge, {FormatReportPercent(percent.Negated())}), true);
+            else
+                sheet.Number(row, percentColumn, kColDiscount, percent.ToDouble(), true);
+        }
+        amount(GetLanguageString(txt::TotalAfterDiscounts), totals.total);
         if (!sheet.Close(why))
             return failed(L"the sheet could not be written: " + why);
     }

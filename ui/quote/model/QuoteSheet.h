@@ -6,10 +6,13 @@
 // empty, row 3 the column heads (code, manufacturer, description, unit, quantity, price, list
 // amount, discount %, amount), then the quote's groups, each a bold row with its list amount,
 // discount and amount followed by its item rows (groupsOnly: the group rows alone), then the total
-// of the rows, the three cascade discounts and the total after them as the window last stored them
-// (TP_LIST, DISC1..3, TOTAL), each label right-aligned beside its figure so it reads whole. The
-// sheet prints one page wide (landscape A4, as many pages down as the rows need, the column heads
-// on every page).
+// of the rows, the three cascade discounts, each with its percent (a negative one written as the
+// surcharge it is, "maggiorazione 5,0") and the amount it takes off (negative; a surcharge's
+// positive), and the total after them, as the window works them out (quote::QuoteTotalsOf): the
+// amount column adds up to the cent. Each label stands right-aligned beside its figures so it reads
+// whole, and every column is wide enough for its figures and for a surcharge's words. The sheet
+// prints one page wide (landscape A4, as many pages down as the rows need, the column heads on
+// every page).
 
 #include <string>
 
