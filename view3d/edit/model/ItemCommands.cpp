@@ -232,7 +232,7 @@ bool PasteValues(SolarObject* r, const SolarObject* source)
     if (r->object)
         r->object->defined = true;
     if (r->owner)
-        r->owner->MarkDesignChanged();
+        r->owner->MarkDesignChanged(DesignEdit::ValuesChanged);
     return true;
 }
 
@@ -359,7 +359,8 @@ bool ToggleHidden(SolarDoc& sub, SolarObject* r)
     o->hidden = !o->hidden;
     sub.ClearSelection();
     sub.Refresh();
-    sub.MarkDesignChanged(); // the hidden flag is kept in the project
+    // The hidden flag is kept in the project; a hidden item is calculated and quoted as before.
+    sub.MarkDesignChanged(DesignEdit::Display);
     return true;
 }
 
