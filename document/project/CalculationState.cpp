@@ -60,7 +60,7 @@ bool NoteDesignEdit(SolarDoc& sub, DesignEdit edit)
                 }
         return outdated;
     }
-    if (edit != DesignEdit::CaseApplied && hasResults(sub)) {
+    if (hasResults(sub)) {
         // The results stay in memory (a window may be showing them), but they are no longer the
         // design's: the results step waits for the next calculation.
         sub.resultsOutdated = 1;

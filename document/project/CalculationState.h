@@ -9,8 +9,8 @@
 // calculates again before reading results, and a quote out of date is asked about before it is
 // shown (the flue design out of date is made again first). A change of what is only seen (an item
 // hidden or shown again, the view, the selection) changes nothing calculated and makes nothing
-// out of date. A case applied from the results is the results' own: the results stay current and
-// the quote made before it is out of date. A calculation that gives results makes them current.
+// out of date. A calculation that gives results makes them current (a case applied from them, the
+// results' own values, is no edit).
 //
 // The state is kept with the project: a project saved while its results or quote were out of date
 // opens with them out of date, since the values applied to it and its quote rows are saved with
@@ -25,8 +25,8 @@ enum class DesignEdit {
     ItemChanged,   // an item added, deleted, moved, turned, resized, joined or its joint removed
     ValuesChanged, // values of an item or of the project: a page of the calculation wizard,
                    // values pasted from another item, the building's place
-    CaseApplied,   // the values of a calculated case applied from the results window
-    Display,       // an item hidden or shown again (kept in the project, not calculated)
+    Display,       // an item hidden or shown again, a dimension line deleted (kept in the project,
+                   // neither calculated nor quoted)
 };
 
 // What edit does to sub and to what the project made from it (see above). Returns true when it

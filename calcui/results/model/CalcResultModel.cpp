@@ -653,10 +653,10 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     if (document)
         document->SetModifiedFlag(true);
     const int c = ticked[0];
-    // The applied case changes the calculation data: the quote and the drawing made from them are
-    // outdated, the results are the case's own.
+    // The applied case changes the calculation data, and the drawing made from them is outdated;
+    // the results stay current (they are the case's own).
     doc->dataChanged = 1;
-    NoteDesignEdit(*doc, DesignEdit::CaseApplied);
+    doc->drawingOutdated = 1;
     CaseMap& chosen = doc->resultMaps[size_t(c)];
     // Values another case of this calculation computed but the chosen one did not are dropped
     // first: a merge alone would leave them in the design as if this case had computed them.

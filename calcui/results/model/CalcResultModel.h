@@ -185,8 +185,7 @@ class CalcResultModel
 
     // OnOK: with exactly one ticked case its results are merged into the sub-project (object
     // results into the chosen items, the project entry into the project variables) and the
-    // document is marked modified; the quote made before is out of date. Several ticked: refused,
-    // nothing changes. Results the project changed after (an edit while the window showed them)
+    // document is marked modified. Several ticked: refused, nothing changes. Results the project changed after (an edit while the window showed them)
     // are not applied: nothing changes.
     ApplyOutcome ApplyTickedCase(TovraDoc* document);
 

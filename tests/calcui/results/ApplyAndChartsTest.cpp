@@ -76,20 +76,6 @@ TEST_F(Apply, TheTickedCaseReplacesTheCalculatedValues)
     EXPECT_TRUE(sub.panelFlags[3]);
 }
 
-// The case applied is the results' own: they stay current, while a quote made before it no longer
-// bills what the design now holds.
-TEST_F(Apply, TheAppliedCaseLeavesTheQuoteMadeBeforeItOutOfDate)
-{
-    CalcResultModel& m = model(2048);
-    m.FillSummary();
-    sub.quoteRows.Add(Vars());
-    tick(1, true);
-    EXPECT_EQ(m.ApplyTickedCase(&owner), ApplyOutcome::Applied);
-    EXPECT_EQ(sub.quoteOutdated, 1);
-    EXPECT_EQ(sub.resultsOutdated, 0);
-    EXPECT_TRUE(m.OutdatedNote().empty());
-}
-
 // Results the project changed after while the window showed them (an item deleted): the window
 // says so in the program's language, and applying them would overwrite the change, so nothing is
 // applied and the document is not touched; the results stay to be read.
