@@ -166,6 +166,12 @@ ResultsDialog::ResultsDialog(wxWindow* parent, SolarDoc* sub, const Options& opt
         event.Skip();
     });
     m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &ResultsDialog::onTabChanged, this);
+    // The project changed while the window shows its results (whatever changed it): the window
+    // says so at once and keeps showing them.
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        showWhetherOutdated();
+    });
     openDocument = [](const std::wstring& path) {
         const size_t slash = path.find_last_of(L'/');
         quoteui::ShellOpen({path, slash == std::wstring::npos ? std::wstring() : path.substr(0, slash), true});
@@ -208,13 +214,7 @@ bool ResultsDialog::setUp(const Options& options)
         m_failureReason = options.failureReason;
         m_refusal = options.refusal;
     }
-    // The calculation reads the wizard pages' lengths and heights, not the drawing: after a change
-    // of the design alone the results are those of the data as they were before it.
-    if (m_sub->designChangedAfterCalc) {
-        m_designNote->SetLabel(wxString(GetLanguageString(txt::DesignChangedAfterCalculation)));
-        m_designNote->Wrap(960);
-        m_designNote->Show();
-    }
+    showWhetherOutdated();
     // The Note tab: the ticked case's errors and warnings above, the designer's own notes below.
     auto* notesPage = new wxPanel(m_tabs);
     auto* notesSizer = new wxBoxSizer(wxVERTICAL);
@@ -346,7 +346,7 @@ void ResultsDialog::refreshAll()
     m_summary->ForceRefresh();
     m_chart->Data() = model.chart;
     m_chart->Refresh();
-    m_ok->Enable(model.okEnabled);
+    m_ok->Enable(model.okEnabled && model.OutdatedNote().empty());
     if (m_note->GetLabel() != wxString(model.note)) {
         m_note->SetLabel(wxString(model.note));
         m_note->Wrap(std::max(200, GetClientSize().x - 24));
@@ -421,14 +421,35 @@ bool ResultsDialog::SaveChartPicture(const std::wstring& pathWithoutExtension)
 void ResultsDialog::ApplyAndClose()
 {
     const ApplyOutcome outcome = m_model->ApplyTickedCase(m_sub ? m_sub->owner : nullptr);
-    if (outcome == ApplyOutcome::SeveralTicked || outcome == ApplyOutcome::NotCalculated)
+    if (outcome == ApplyOutcome::SeveralTicked || outcome == ApplyOutcome::NotCalculated ||
+        outcome == ApplyOutcome::Outdated) {
+        showWhetherOutdated();
         return;
+    }
     onClose();
     m_ended = true;
     if (IsModal())
         EndModal(wxID_OK);
     else
         Hide();
+}
+
+void ResultsDialog::showWhetherOutdated()
+{
+    // Results of the design before a change are read, not applied: the line above them says why
+    // "Apply" is off, nothing else of the window changes.
+    const wxString note(m_model->OutdatedNote());
+    const bool shown = m_designNote->IsShown();
+    if (note.empty() == !shown)
+        return;
+    if (!note.empty()) {
+        m_designNote->SetLabel(note);
+        m_designNote->Wrap(std::max(200, GetClientSize().x - 24));
+        m_ok->Disable();
+    }
+    m_designNote->Show(!note.empty());
+    m_designNote->GetParent()->Layout();
+    Layout();
 }
 
 void ResultsDialog::onOk(wxCommandEvent&)

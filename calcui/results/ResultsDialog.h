@@ -60,7 +60,8 @@ class ResultsDialog : public wxDialog, public GridOwner
     // The line saying what the calculation could not do (the status line under the results).
     wxStaticText* StatusLine() const { return m_note; }
     wxStaticText* NoteLine() const { return m_note; }
-    // The line saying the design changed after the data the results were calculated from.
+    // The line saying the project changed after the calculation the window shows (its results
+    // are out of date and "Apply" is off).
     wxStaticText* DesignNote() const { return m_designNote; }
 
     // What opens a written report (the desktop's opener by default; tests record it).
@@ -85,6 +86,8 @@ class ResultsDialog : public wxDialog, public GridOwner
     void onOk(wxCommandEvent& event);
     void onTabChanged(wxCommandEvent& event);
     void onClose();
+    // Shows or hides the line of DesignNote as the results are out of date or not.
+    void showWhetherOutdated();
 
     SolarDoc* m_sub = nullptr;
     std::unique_ptr<CalcResultModel> m_model;
@@ -95,7 +98,7 @@ class ResultsDialog : public wxDialog, public GridOwner
     wxTextCtrl* m_messages = nullptr;
     chart::ChartControl* m_chart = nullptr;
     wxStaticText* m_note = nullptr;
-    // Shown when the design changed after the data the results were calculated from.
+    // Shown while the project changed after the calculation shown.
     wxStaticText* m_designNote = nullptr;
     wxButton* m_ok = nullptr;
     wxButton* m_cancel = nullptr;

@@ -91,6 +91,9 @@ bool SolarDoc::DeleteObject(SolarDoc* sub, SolarObject* item, bool check)
         return true;
     if (!sub)
         return false;
+    // A dimension line measures the design and is no part of what is calculated or quoted.
+    const DesignEdit edit =
+        item->object && item->object->ObjType() == L"QUOTE" ? DesignEdit::Display : DesignEdit::ItemChanged;
     if (Object* object = item->object) {
         const std::wstring type = object->ObjType();
         if (check && object->CountJoinedConnections() > 2)
@@ -118,7 +121,7 @@ bool SolarDoc::DeleteObject(SolarDoc* sub, SolarObject* item, bool check)
     auto it = std::find(sub->items.begin(), sub->items.end(), item);
     if (it != sub->items.end()) {
         sub->items.erase(it);
-        sub->MarkDesignChanged();
+        sub->MarkDesignChanged(edit);
     }
     // A deleted item must not stay behind as a dangling selection.
     sub->selectedItems.erase(std::remove(sub->selectedItems.begin(), sub->selectedItems.end(), item),

@@ -136,8 +136,7 @@ bool ApplyProjectPlace(TovraDoc& doc, const SolarObject* skip)
             // are out of date, as after a change on its page.
             if (vars.names != before.names || vars.values != before.values) {
                 sub->dataChanged = 1;
-                sub->quoteOutdated = 1;
-                sub->drawingOutdated = 1;
+                NoteDesignEdit(*sub, DesignEdit::ValuesChanged);
             }
         }
     }

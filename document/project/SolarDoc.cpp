@@ -246,13 +246,11 @@ SolarObject* SolarDoc::AddSolarObject(const std::wstring& query, const std::wstr
     return item;
 }
 
-void SolarDoc::MarkDesignChanged()
+void SolarDoc::MarkDesignChanged(DesignEdit edit)
 {
     if (owner)
         owner->MarkModified();
-    for (const CaseMap& results : resultMaps)
-        if (results.Find(0))
-            designChangedAfterCalc = 1;
+    NoteDesignEdit(*this, edit);
 }
 
 void SolarDoc::ClearSelection()

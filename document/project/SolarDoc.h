@@ -5,6 +5,7 @@
 
 #include "core/Vars.h"
 #include "document/objects/ObjectScene.h"
+#include "document/project/CalculationState.h"
 #include "document/project/CaseMaps.h"
 #include "document/project/DocumentServices.h"
 #include "document/project/TovraSubDoc.h"
@@ -73,17 +74,18 @@ class SolarDoc : public TovraSubDoc
     std::shared_ptr<void> veltarSolvers;
     double drawScale = 0;
     int drawTextHeight = 0;
-    // Kept in memory only (not saved with the project):
-    // 1 once the calculation wizard stored data or a result case was applied.
+    // 1 once the calculation wizard stored data or a result case was applied (kept in memory only).
     int dataChanged = 0;
+    // The three states below are saved with the project (the "outdated" attribute of its
+    // element, CalculationState.h), so that what was out of date when it was saved is so when it
+    // is opened again.
     // 1 while the flue drawing no longer matches the calculation data; cleared when the flue
     // assembly is generated again.
     int drawingOutdated = 0;
-    // 1 once the design changed after a calculation of the sub-project, until the calculation
-    // wizard stores its data again or calculates anew: the calculation reads the lengths and
-    // heights of the wizard's pages, not the drawing, so its results (also those the results
-    // window works out again when it opens) are still those of the data before the change.
-    int designChangedAfterCalc = 0;
+    // 1 once the design or its data changed after the calculation whose results the sub-project
+    // holds (or had applied to it), until a calculation gives results again: while it is set the
+    // project panel's results step stays taken back (document/project/CalculationState.h).
+    int resultsOutdated = 0;
     // 1 while the quote rows no longer match the design data; cleared each time the quote dialog
     // fills its grid.
     int quoteOutdated = 0;
@@ -100,14 +102,18 @@ class SolarDoc : public TovraSubDoc
     void SelectConnection(Connection* connection);
     void UpdateScene();
     // The design was changed (an item moved, turned, resized, joined, hidden or deleted): the
-    // document is marked modified, so its tab shows it and closing asks about it.
-    void MarkDesignChanged();
+    // document is marked modified, so its tab shows it and closing asks about it, and what was
+    // worked out from the design before is out of date as the edit's kind says (NoteDesignEdit,
+    // CalculationState.h); the default kind is a change of the design's items.
+    void MarkDesignChanged(DesignEdit edit = DesignEdit::ItemChanged);
 
     // --- project element (".tovra" "project" and the export tree) ---
     // Appends "project" under parent; with caseMap the case's variables are set over copies of the
     // project and item variables. A sub-project without items is written too. False when an
-    // element could not be created (reported with 857).
-    static bool SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap);
+    // element could not be created (reported with 857). withOutdated: the project's own file, which
+    // keeps what is out of date (attribute "outdated", CalculationState.h); a case's document and the
+    // export tree hold what was just calculated.
+    static bool SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap, bool withOutdated = false);
     bool LoadXml(const XmlNode* element) override;
     static bool ReadSolarObjects(SolarDoc* sub, const XmlNode* element);
     static bool ReadJoints(SolarDoc* sub, const XmlNode* element);

@@ -39,7 +39,7 @@ void readVarsElements(const XmlNode* element, Vars& vars)
 
 } // namespace
 
-bool SolarDoc::SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap)
+bool SolarDoc::SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap, bool withOutdated)
 {
     if (!sub || !parent)
         return false;
@@ -53,6 +53,10 @@ bool SolarDoc::SaveXml(XmlNode* parent, SolarDoc* sub, CaseMap* caseMap)
     ok = XmlNode::SetAttributeText(project, "view", sub->viewKind) && ok;
     ok = XmlNode::SetAttributeText(project, "subprjname", sub->subName) && ok;
     ok = XmlNode::SetAttributeText(project, "subprjparentname", sub->parentName) && ok;
+    // What the designer changed after it was worked out stays out of date in the project's file.
+    if (withOutdated)
+        if (const std::wstring outdated = OutdatedAttribute(*sub); !outdated.empty())
+            ok = XmlNode::SetAttributeText(project, "outdated", outdated) && ok;
 
     Vars vars(sub->projectVars);
     if (caseMap)
@@ -180,6 +184,10 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
         }
     }
     current = element;
+    // Read last: the results and quote the elements above made available may be out of date.
+    std::wstring outdated;
+    if (XmlNode::ReadAttribute(element, "outdated", outdated))
+        ReadOutdatedAttribute(*this, outdated);
     if (!BatchMode) {
         scene.UpdateAll();
         scene.MakeWaitingTubes();

@@ -356,7 +356,7 @@ bool fillDocumentXml(TovraDoc& doc, XmlTree& tree)
     ok = projects != nullptr && ok;
     if (projects)
         for (const auto& sub : doc.subProjects)
-            ok = SolarDoc::SaveXml(projects, sub.get(), nullptr) && ok;
+            ok = SolarDoc::SaveXml(projects, sub.get(), nullptr, true) && ok;
     return ok;
 }
 

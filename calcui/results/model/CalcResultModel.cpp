@@ -168,13 +168,16 @@ LastRun& lastRun()
     return last;
 }
 
-// A sub-project left without results after a calculation asked for them has none to show: the
-// project panel's results step, which the calculation's start offered (the wizard's Finish, with
-// or without pages), is taken back and its button greyed.
+// A sub-project left without results after a calculation asked for them has none to show, and
+// one left with the results of its design before an edit (a calculation refused for a value out of
+// its range keeps them) none of its design: the project panel's results step, which the
+// calculation's start offered (the wizard's Finish, with or without pages), is taken back and its
+// button greyed.
 void withdrawResultsStepWithoutResults(SolarDoc& sub)
 {
     constexpr size_t kResultsStep = 2;
-    if (!sub.resultMaps.empty() || sub.panelFlags.size() <= kResultsStep || !sub.panelFlags[kResultsStep])
+    if ((!sub.resultMaps.empty() && !ResultsOutdated(sub)) || sub.panelFlags.size() <= kResultsStep ||
+        !sub.panelFlags[kResultsStep])
         return;
     sub.panelFlags[kResultsStep] = false;
     if (sub.glView)
@@ -203,6 +206,8 @@ bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wst
     const bool ran = RunCalculation(&sub, context);
     reason = capture.LastProblem();
     lastRun() = {&sub, reason, LastRefusal(), SideFileFault()};
+    // Results of the design as it stands are current, whatever an edit left out of date before.
+    NoteCalculated(sub);
     withdrawResultsStepWithoutResults(sub);
     return ran;
 }
@@ -613,6 +618,11 @@ GridAction CalcResultModel::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
     return action;
 }
 
+std::wstring CalcResultModel::OutdatedNote() const
+{
+    return doc && ResultsOutdated(*doc) ? GetLanguageString(txt::ProjectChangedAfterThis) : std::wstring();
+}
+
 bool CalcResultModel::KeepDesignersNotes(const std::wstring& notes)
 {
     if (!doc || ReadText(&doc->projectVars, keys::kNoteCalc) == notes)
@@ -636,11 +646,15 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     // A case that was not calculated holds no result: nothing of it reaches the project.
     if (!CaseCalculated(ticked[0]))
         return ApplyOutcome::NotCalculated;
+    // Results of the design before an edit would overwrite what the designer has changed since.
+    if (ResultsOutdated(*doc))
+        return ApplyOutcome::Outdated;
     // Only now, with one case to apply, is the document changed.
     if (document)
         document->SetModifiedFlag(true);
     const int c = ticked[0];
-    // The applied case changes the calculation data, and the drawing made from them is outdated.
+    // The applied case changes the calculation data, and the drawing made from them is outdated;
+    // the results stay current (they are the case's own).
     doc->dataChanged = 1;
     doc->drawingOutdated = 1;
     CaseMap& chosen = doc->resultMaps[size_t(c)];

@@ -45,9 +45,10 @@ struct ResultColours {
     static ResultColours FromSettings();
 };
 
-// What OnOK did. NotCalculated: the one ticked case was not calculated; nothing was applied and the
-// window stays, saying why.
-enum class ApplyOutcome { NothingTicked, Applied, SeveralTicked, NotCalculated };
+// What OnOK did. NotCalculated: the one ticked case was not calculated; Outdated: the project
+// changed after the calculation shown (ResultsOutdated); in both nothing was applied and the window
+// stays, saying why.
+enum class ApplyOutcome { NothingTicked, Applied, SeveralTicked, NotCalculated, Outdated };
 
 // A grid event the window must act on after the model handled it.
 struct GridAction {
@@ -184,8 +185,13 @@ class CalcResultModel
 
     // OnOK: with exactly one ticked case its results are merged into the sub-project (object
     // results into the chosen items, the project entry into the project variables) and the
-    // document is marked modified. Several ticked: refused, nothing changes.
+    // document is marked modified. Several ticked: refused, nothing changes. Results the project changed after (an edit while the window showed them)
+    // are not applied: nothing changes.
     ApplyOutcome ApplyTickedCase(TovraDoc* document);
+
+    // The sentence the window shows while the results it shows are no longer the project's (the
+    // project changed after their calculation), in the program's language; "" while they are.
+    std::wstring OutdatedNote() const;
 
     // The chart of a "GRAPHCALC_" button of the ticked case; invalid (nothing to show) when no
     // single case is ticked or the chart's variables are missing or malformed.

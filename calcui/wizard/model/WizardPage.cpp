@@ -626,9 +626,7 @@ int WizardPage::ValidatePage(bool copyChecked)
         if (sub) {
             // The stored data outdate the results, the quote and the drawing made from them.
             sub->dataChanged = 1;
-            sub->designChangedAfterCalc = 0;
-            sub->quoteOutdated = 1;
-            sub->drawingOutdated = 1;
+            NoteDesignEdit(*sub, DesignEdit::ValuesChanged);
         }
     }
     status.clear();

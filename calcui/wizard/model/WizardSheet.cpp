@@ -107,9 +107,6 @@ bool WizardSheet::ShowCalcResult()
     // As the results window would start it: earlier case maps gone, the driver's reason kept for
     // the window's message when nothing came of it.
     std::wstring reason;
-    // The designer's own calculation, the data pages gone through since any change of the design:
-    // its results are no longer older than the design.
-    doc->designChangedAfterCalc = 0;
     // The pages' Finish offered the results; a calculation that left none takes the offer back
     // (RunCalculationForResults).
     calculated = results::RunCalculationForResults(*doc, WindowContext(), reason);

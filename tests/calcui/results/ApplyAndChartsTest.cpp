@@ -76,6 +76,27 @@ TEST_F(Apply, TheTickedCaseReplacesTheCalculatedValues)
     EXPECT_TRUE(sub.panelFlags[3]);
 }
 
+// Results the project changed after while the window showed them (an item deleted): the window
+// says so in the program's language, and applying them would overwrite the change, so nothing is
+// applied and the document is not touched; the results stay to be read.
+TEST_F(Apply, ResultsOfAProjectChangedSinceAreNotApplied)
+{
+    LanguageStrings().resize(27700);
+    LanguageStrings()[27670] = L"The project changed after this calculation.";
+    CalcResultModel& m = model(2048);
+    m.FillSummary();
+    tick(0, true);
+    EXPECT_TRUE(m.OutdatedNote().empty());
+    sub.MarkDesignChanged(DesignEdit::ItemChanged); // what the design view's deletion ends with
+    owner.SetModifiedFlag(false);
+    EXPECT_EQ(m.OutdatedNote(), L"The project changed after this calculation.");
+    EXPECT_EQ(m.ApplyTickedCase(&owner), ApplyOutcome::Outdated);
+    EXPECT_FALSE(owner.IsModified());
+    EXPECT_FALSE(sub.projectVars.Contains(L"P"));
+    EXPECT_EQ(item->varsDbObj.Get(L"CALC_X", L""), L"stale");
+    EXPECT_EQ(sub.resultMaps.size(), 2u);
+}
+
 // The designer's notes of the Note tab are the project's as soon as they change: kept in the
 // sub-project with their line breaks and the document marked modified, so that closing it asks to
 // save them; notes as they were change nothing, whichever button then closes the window.

@@ -115,6 +115,21 @@ TEST_F(CommitTest, AHeightTypedWithADecimalCommaIsStoredAndARefusedOneKeepsThePa
     EXPECT_EQ(item->varsDbObj.Get(L"ALTEZZA", L""), L"13.5");
 }
 
+// A value stored on a page of a calculated project: its results are no longer the design's, and
+// the results step waits for the next calculation; the results themselves stay.
+TEST_F(CommitTest, AValueStoredAfterACalculationTakesTheResultsStepBack)
+{
+    CaseMap results;
+    results.Set(0, Vars());
+    sub->resultMaps.push_back(results);
+    sub->panelFlags[2] = true;
+    TypeInto(L"ALTEZZA", L"12");
+    EXPECT_TRUE(Page().OnWizardNext(false));
+    EXPECT_EQ(sub->resultsOutdated, 1);
+    EXPECT_FALSE(sub->panelFlags[2]);
+    EXPECT_EQ(sub->resultMaps.size(), 1u);
+}
+
 // A page of a defined item gone through as it shows: nothing is stored, the document stays
 // unmodified and the results, the quote and the drawing stay current. Changing a value afterwards
 // modifies it.

@@ -306,16 +306,15 @@ TEST_F(WizardSampleTest, AnotherTownChosenOnTheBuildingPageBecomesTheProjects)
     EXPECT_TRUE(doc.IsModified());
 }
 
-// The results of a design changed after its calculation say so (the drawing is not calculated);
-// the wizard's own calculation, its pages gone through unchanged, is the designer's new one and
-// its results say nothing of a change.
-TEST_F(WizardSampleTest, TheWizardsCalculationIsNoLongerOlderThanTheDesign)
+// Results out of date after a change of the design: the wizard's own calculation, its pages gone
+// through unchanged, is the designer's new one, and its results are current again.
+TEST_F(WizardSampleTest, TheWizardsCalculationMakesResultsOutOfDateCurrentAgain)
 {
     RegisterCalcDrivers();
-    sub->designChangedAfterCalc = 1;
+    sub->resultsOutdated = 1;
     ASSERT_TRUE(sheet->ShowCalcResult());
     EXPECT_TRUE(sheet->calculated);
-    EXPECT_EQ(sub->designChangedAfterCalc, 0);
+    EXPECT_EQ(sub->resultsOutdated, 0);
 }
 
 // The pages' Finish offers the results (the panel's results button); a calculation after it that

@@ -77,6 +77,7 @@ TEST_P(ProjectPlace, ReachesTheBuildingsWithTheTownsClimate)
     ASSERT_NE(item, nullptr);
     const Vars before = item->varsDbObj;
     const Vars projectBefore = sub.projectVars;
+    sub.panelFlags[2] = true; // calculated for the place before
 
     doc.info.edificio.place = c.place;
     EXPECT_EQ(ApplyProjectPlace(doc), c.taken);
@@ -84,8 +85,12 @@ TEST_P(ProjectPlace, ReachesTheBuildingsWithTheTownsClimate)
         EXPECT_EQ(item->varsDbObj.names, before.names);
         EXPECT_EQ(item->varsDbObj.values, before.values);
         EXPECT_EQ(sub.projectVars.values, projectBefore.values);
+        EXPECT_EQ(sub.resultsOutdated, 0);
         return;
     }
+    // Results of the building in its former town are not the project's any more.
+    EXPECT_EQ(sub.resultsOutdated, 1);
+    EXPECT_FALSE(sub.panelFlags[2]);
     // One spelling of each part of the place, the one the item had.
     for (const wchar_t* name : {L"state", L"country", L"town"})
         EXPECT_EQ(read(item->varsDbObj, name).spellings, 1) << WideToUtf8(name);

@@ -3,8 +3,8 @@
 // another item picked) down to the solar solver's input, the hot-water target the collector field
 // is sized for, a chimney module of the catalogue tree with its own page, a second module
 // stacked on the chimney refused in the designer's words, the project wizard's province list
-// picked with the mouse, its buttons left where they were, and the results window's line saying
-// its results are older than a design changed since.
+// picked with the mouse, its buttons left where they were, and results older than a design changed
+// since not shown until the design is calculated again.
 
 #include "calcui/results/ResultsDialog.h"
 #include "calcui/wizard/WizardDialog.h"
@@ -617,11 +617,13 @@ bool DesignNoteShown(results::ResultsDialog& dialog)
     return dialog.DesignNote() && dialog.DesignNote()->IsShownOnScreen();
 }
 
-// The results window says when its results are older than the design: the flue sample calculated,
-// its boiler moved in the design view with the mouse (Move, a drag), the results opened again
-// from the project panel show the line saying they were calculated before the change, with the
-// lengths of the data pages; the calculation started again leaves the line out.
-TEST_F(WizardPagesDay, TheResultsOfAnEarlierDesignSaySoUntilTheNextCalculation)
+// Results older than the design are not shown as its results: the flue sample calculated, its
+// boiler moved in the design view with the mouse (Move, a drag), "Risultati del calcolo" is greyed
+// and says in one sentence that the project changed after its last calculation (the calculation
+// reads the lengths of the data pages, which the move did not change, but the designer reads the
+// pages again before results are shown); the calculation started again from the wizard gives
+// results that say nothing of a change, and the button is lit again.
+TEST_F(WizardPagesDay, TheResultsOfAnEarlierDesignAreNotShownUntilTheNextCalculation)
 {
     SolarDoc* sub = OpenSample("FlueSystemFull.tovra");
     ASSERT_NE(sub, nullptr);
@@ -633,6 +635,9 @@ TEST_F(WizardPagesDay, TheResultsOfAnEarlierDesignSaySoUntilTheNextCalculation)
                                 });
     EXPECT_FALSE(noteAtFirst) << "fresh results said they were older than the design";
     ASSERT_FALSE(sub->resultMaps.empty()) << "nothing calculated";
+    panelui::ProjectButtonPanel* panel = ShownProjectPanel(Frame());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->ShowsGreyed(panelui::kButtonResults));
 
     // The boiler dragged aside in the front view.
     DesignViewEditor* editor = DesignEditorOf(sub);
@@ -654,25 +659,15 @@ TEST_F(WizardPagesDay, TheResultsOfAnEarlierDesignSaySoUntilTheNextCalculation)
     ASSERT_TRUE(ClickTool(Frame()->Toolbar(kSelectionToolbar), MainFrame::WxId(cmd::InfoMode)));
     Step("the boiler moved");
 
-    // The results as they were, opened from the panel: the line above them says why they did not
-    // change (the language table's sentence, whatever the window's wrapping).
-    bool noteAfterMove = false;
-    std::string note;
-    guitest::CalculateFromPanel(Frame(), "Risultati del calcolo", nullptr, [&](results::ResultsDialog& dialog) {
-        noteAfterMove = DesignNoteShown(dialog);
-        if (dialog.DesignNote()) {
-            note = dialog.DesignNote()->GetLabel().utf8_string();
-            std::replace(note.begin(), note.end(), '\n', ' ');
-        }
-        Step("the results of the design before the move");
-        Click(FindById(&dialog, wxID_CANCEL));
-    });
-    EXPECT_TRUE(noteAfterMove) << "the results window does not say its results are older than the design";
-    EXPECT_EQ(note.rfind("Il disegno è cambiato dopo il calcolo: questi risultati sono calcolati prima della modifica, "
-                         "con le lunghezze e le altezze delle pagine dei dati di calcolo",
-                         0),
-              0u)
-        << note;
+    // "Risultati del calcolo": greyed, and the sentence instead of the results of the design before
+    // the move.
+    EXPECT_TRUE(Pump([&] { return panel->ShowsGreyed(panelui::kButtonResults); }, 3000))
+        << "the results button stays lit after the move";
+    const SeenDialog said = WhenMessageBoxShows(wxString::FromUTF8("Il progetto è cambiato dopo l'ultimo calcolo: i "
+                                                                   "suoi risultati non sono più aggiornati"),
+                                                wxID_OK, [](const wxRect&) { Step("the results are out of date"); });
+    ASSERT_TRUE(ClickListItem(panel->List(), "Risultati del calcolo"));
+    EXPECT_TRUE(Pump([&] { return said->ended; }, 10000)) << "the results of the design before the move were shown";
 
     // Calculated again: the results are the design's as it stands, and say nothing of a change.
     bool noteAfterNewCalculation = true;
@@ -682,6 +677,7 @@ TEST_F(WizardPagesDay, TheResultsOfAnEarlierDesignSaySoUntilTheNextCalculation)
                                     Click(FindById(&dialog, wxID_CANCEL));
                                 });
     EXPECT_FALSE(noteAfterNewCalculation) << "a new calculation still says its results are older than the design";
+    EXPECT_TRUE(Pump([&] { return !panel->ShowsGreyed(panelui::kButtonResults); }, 3000));
 }
 
 } // namespace

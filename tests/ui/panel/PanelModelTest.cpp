@@ -170,6 +170,70 @@ TEST_F(PanelModelTest, ACascadeSaysHowItIsCalculatedAndOpensNoWizard)
     LanguageStrings() = saved;
 }
 
+struct ChangedDesignCase {
+    const char* name;
+    const wchar_t* type;
+    bool designMadeFirst; // the flue's question whether to make the design again comes first
+};
+
+class ChangedDesignTest : public PanelModelTest, public ::testing::WithParamInterface<ChangedDesignCase>
+{
+};
+
+// A calculated and quoted design of every discipline the windows calculate, changed afterwards:
+// "Risultati del calcolo" is greyed and says in one sentence that the project changed after its
+// calculation, opening no results; "Preventivo" does not show the quote made before as it is (a
+// flue system's asks to make its design again, every other's quote window asks to make the quote
+// again, quoteOutdated). Once calculated again the results open.
+TEST_P(ChangedDesignTest, ResultsAreCalculatedAgainAndTheQuoteAskedAbout)
+{
+    const std::vector<std::wstring> saved = LanguageStrings();
+    LanguageStrings().assign(31300, std::wstring());
+    LanguageStrings()[size_t(txt::ProjectChangedAfterIts)] = L"changed after the calculation";
+    LanguageStrings()[size_t(txt::DrawingIsOutOf)] = L"drawing out of date";
+    SolarDoc* sub = AddSub(GetParam().type, L"Home", L"Group");
+    CaseMap results;
+    results.Set(0, Vars());
+    sub->resultMaps.push_back(results);
+    sub->panelFlags[kButtonResults] = sub->panelFlags[kButtonQuote] = true;
+    sub->quoteRows.Add(Vars());
+    int shown = 0, quotes = 0;
+    PanelHooks hooks;
+    hooks.results = [&](SolarDoc&) { ++shown; };
+    hooks.quoteDialog = [&](SolarDoc& quoted) {
+        ++quotes;
+        EXPECT_EQ(quoted.quoteOutdated, 1) << "the quote window would show the old quote as current";
+    };
+
+    sub->MarkDesignChanged(DesignEdit::ItemChanged);
+    EXPECT_EQ(PictureKey(*sub, kButtonResults), kButtonResults + 7) << "the results button stays lit";
+    ClickButton(*sub, kButtonResults, hooks);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, L"changed after the calculation");
+
+    ui.yesNoAnswer = IDNO; // the flue's design is not made again here
+    EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::DialogOpened);
+    EXPECT_EQ(quotes, 1);
+    EXPECT_EQ(ui.messages.size(), GetParam().designMadeFirst ? 2u : 1u);
+    if (GetParam().designMadeFirst)
+        EXPECT_EQ(ui.messages.back().text, L"drawing out of date");
+
+    // Calculated again (the wizard's Finish offers the step, the calculation leaves results).
+    sub->panelFlags[kButtonResults] = true;
+    NoteCalculated(*sub);
+    ClickButton(*sub, kButtonResults, hooks);
+    EXPECT_EQ(shown, 1);
+    LanguageStrings() = saved;
+}
+
+const ChangedDesignCase kChangedDesigns[] = {
+    {"Flue", L"pyr-x", true},       {"Chimney", L"zin-do", true}, {"Solar", L"solar", false},
+    {"EquationPlant", L"equation", false}, {"Plant", L"plant", false}, {"Duct", L"veltar", false},
+};
+INSTANTIATE_TEST_SUITE_P(Disciplines, ChangedDesignTest, ::testing::ValuesIn(kChangedDesigns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PanelModelTest, OutdatedFlueDrawingIsRebuiltOnlyFromAnExistingModel)
 {
     SolarDoc* sub = AddSub(L"pyr-x", L"Flue", L"Flue");

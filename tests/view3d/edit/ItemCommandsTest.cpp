@@ -395,6 +395,8 @@ class DesignChangeTest : public EditCatalogueTest
 struct ChangeCase {
     const char* name;
     std::function<bool(DesignChangeTest&)> act; // true when the command did something
+    // Whether it changes what is calculated and quoted (an item hidden is only seen otherwise).
+    bool changesTheDesign = true;
 };
 
 class DesignChangeCommandTest : public DesignChangeTest, public ::testing::WithParamInterface<ChangeCase>
@@ -416,7 +418,7 @@ const ChangeCase kChanges[] = {
     {"Shortest", [](DesignChangeTest& t) { return SetShortest(*t.sub, t.pipe); }},
     {"AddPipePoints",
      [](DesignChangeTest& t) { return AddPipePoints(*t.sub, *dynamic_cast<Flessibile*>(t.hose->object)); }},
-    {"Hide", [](DesignChangeTest& t) { return ::ToggleHidden(*t.sub, t.pipe); }},
+    {"Hide", [](DesignChangeTest& t) { return ::ToggleHidden(*t.sub, t.pipe); }, false},
     // The view's move mode: the pipe picked and dragged 30 pixels (0.3 m of the fake front view).
     {"MoveByDrag",
      [](DesignChangeTest& t) {
@@ -442,26 +444,77 @@ const ChangeCase kChanges[] = {
          t.windows.titles = 0;
          return PasteValues(other, t.pipe);
      }},
+    // A dimension line measures the design; deleting one takes nothing from what is calculated.
+    {"DeleteDimensionLine",
+     [](DesignChangeTest& t) {
+         SolarObject* line = t.addItem(L"Dimension");
+         t.doc.SetModifiedFlag(false);
+         t.windows.titles = 0;
+         return line && DeleteItem(*t.sub, line, false);
+     },
+     false},
 };
 INSTANTIATE_TEST_SUITE_P(Commands, DesignChangeCommandTest, ::testing::ValuesIn(kChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A calculation reads the wizard's data, not the drawing: a change of the design made after its
-// results leaves them as they were, which the results window then says. Each command marks it.
-TEST_P(DesignChangeCommandTest, AfterACalculationMarksItsResultsAsOlderThanTheDesign)
+// A calculated and quoted design changed by a command: its results are no longer the design's (the
+// project panel's results step waits for the next calculation, the results themselves stay in
+// memory), its quote is asked about before it is shown and the flue design made for the quote is
+// made again. A command that changes only what is seen leaves all of them current.
+TEST_P(DesignChangeCommandTest, AfterACalculationAndAQuoteLeavesThemOutOfDateIfItChangesTheDesign)
 {
     CaseMap results;
     results.Set(0, Vars());
     sub->resultMaps.push_back(results);
-    ASSERT_EQ(sub->designChangedAfterCalc, 0);
+    sub->panelFlags[2] = sub->panelFlags[3] = true;
+    Vars row;
+    row.Set(L"CODE", L"FN-AUREA24B");
+    sub->quoteRows.Add(row);
     ASSERT_TRUE(GetParam().act(*this));
-    EXPECT_EQ(sub->designChangedAfterCalc, 1);
+    const bool changed = GetParam().changesTheDesign;
+    EXPECT_EQ(sub->resultsOutdated, changed ? 1 : 0);
+    EXPECT_EQ(sub->panelFlags[2], !changed) << "the results step";
+    EXPECT_EQ(sub->quoteOutdated, changed ? 1 : 0);
+    EXPECT_EQ(sub->drawingOutdated, changed ? 1 : 0);
+    EXPECT_TRUE(sub->panelFlags[3]) << "the quote step stays: the quote is asked about, not hidden";
+    EXPECT_EQ(sub->resultMaps.size(), 1u) << "the results were dropped";
+    EXPECT_EQ(sub->quoteRows.size(), 1u) << "the quote was dropped";
 }
 
-TEST_F(DesignChangeTest, WithoutResultsADesignChangeMarksNone)
+TEST_F(DesignChangeTest, WithoutResultsADesignChangeLeavesNoResultsOutOfDate)
 {
     ASSERT_TRUE(TurnItem(*sub, pipe, 90));
-    EXPECT_EQ(sub->designChangedAfterCalc, 0);
+    EXPECT_EQ(sub->resultsOutdated, 0);
+    EXPECT_FALSE(sub->panelFlags[2]);
+}
+
+// What only looks at the design or chooses in it changes nothing calculated: a click that selects
+// the pipe, the selection cleared, a zoom of the view.
+TEST_F(DesignChangeTest, SelectingAndZoomingLeaveResultsAndQuoteCurrent)
+{
+    CaseMap results;
+    results.Set(0, Vars());
+    sub->resultMaps.push_back(results);
+    sub->panelFlags[2] = sub->panelFlags[3] = true;
+    sub->quoteRows.Add(Vars());
+    FakePicker picker;
+    FakeCamera camera;
+    DesignInteraction view(*sub, picker, camera);
+    view.mouseMode = 1;
+    picker.object = pipe;
+    PointerState p = At(100, 100);
+    p.leftDown[0] = p.leftDown[1] = 100;
+    view.OnMouseEvent(edit_event::LeftDown, p);
+    view.OnMouseEvent(edit_event::LeftUp, p);
+    ASSERT_FALSE(sub->selectedItems.empty()) << "the click selected nothing";
+    sub->ClearSelection();
+    view.OnMouseEvent(edit_event::WheelForward, p);
+    ASSERT_FALSE(camera.zooms.empty()) << "the wheel did not zoom";
+    EXPECT_EQ(sub->resultsOutdated, 0);
+    EXPECT_TRUE(sub->panelFlags[2]);
+    EXPECT_EQ(sub->quoteOutdated, 0);
+    EXPECT_EQ(sub->drawingOutdated, 0);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(DesignChangeTest, RefusedCommandsLeaveTheDocumentUnmodified)

@@ -210,7 +210,11 @@ void ClickButton(SolarDoc& sub, int button, const PanelHooks& hooks)
     case kButtonResults:
         if (SayNotCalculatedInWindows(sub))
             break;
-        if (!Flag(sub, kButtonResults))
+        // Results the project changed after are not shown: the step waits for a new calculation,
+        // and the designer reads why.
+        if (ResultsOutdated(sub))
+            Ask(txt::ProjectChangedAfterIts, MB_OK);
+        else if (!Flag(sub, kButtonResults))
             Ask(txt::RunCalculationFirst, MB_OK);
         else if (hooks.results)
             hooks.results(sub);

@@ -233,7 +233,7 @@ bool PasteValues(SolarObject* r, const SolarObject* source)
     if (r->object)
         r->object->defined = true;
     if (r->owner)
-        r->owner->MarkDesignChanged();
+        r->owner->MarkDesignChanged(DesignEdit::ValuesChanged);
     return true;
 }
 
@@ -362,7 +362,8 @@ bool ToggleHidden(SolarDoc& sub, SolarObject* r)
     o->hidden = !o->hidden;
     sub.ClearSelection();
     sub.Refresh();
-    sub.MarkDesignChanged(); // the hidden flag is kept in the project
+    // The hidden flag is kept in the project; a hidden item is calculated and quoted as before.
+    sub.MarkDesignChanged(DesignEdit::Display);
     return true;
 }
 

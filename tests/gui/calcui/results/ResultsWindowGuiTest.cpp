@@ -305,6 +305,50 @@ TEST_F(MadeUpResults, TwoTicksAreRefusedOneIsApplied)
     guitest::CloseWindow(dialog);
 }
 
+// The project changed while its results window is open (an item of the design deleted): the window
+// says in one sentence of the program's language, above the results, that they are out of date and
+// cannot be applied; "Apply" goes off, the results, the tick and the notes typed stay, and nothing
+// reaches the project.
+TEST_F(MadeUpResults, AProjectChangedWhileTheWindowIsOpenIsSaidAndNothingIsLost)
+{
+    LanguageStrings().resize(27700);
+    LanguageStrings()[27670] = L"The project changed after this calculation: not applied.";
+    cases(1);
+    ResultsDialog::Options options;
+    options.runCalculation = false;
+    auto* dialog = new ResultsDialog(nullptr, &sub, options);
+    const guitest::ClosedAtEnd closeDialog(dialog);
+    ASSERT_FALSE(dialog->Failed());
+    ASSERT_TRUE(guitest::ShowAtOrigin(dialog));
+    EXPECT_FALSE(dialog->DesignNote()->IsShown());
+    GridFormWindow* summary = dialog->Summary();
+    if (summary->Form().Table().Text(1, 1) != L"1")
+        guitest::ClickAt(summary, CellCentre(summary, 1, 1));
+    ASSERT_TRUE(guitest::Pump([&] { return dialog->OkButton()->IsEnabled(); }));
+    dialog->Notes()->SetValue("read on site");
+
+    sub.MarkDesignChanged(DesignEdit::ItemChanged);
+    ASSERT_TRUE(guitest::Pump([&] { return dialog->DesignNote()->IsShownOnScreen(); }))
+        << "the window does not say its results are out of date";
+    guitest::TakeShot(dialog, "results-project-changed");
+    EXPECT_EQ(dialog->DesignNote()->GetLabel().ToStdWstring(),
+              L"The project changed after this calculation: not applied.");
+    EXPECT_FALSE(dialog->OkButton()->IsEnabled());
+    EXPECT_EQ(summary->Form().Table().Text(1, 1), L"1");
+    EXPECT_EQ(dialog->ResultGrids()[0]->Form().GetValue(L"VERPRESS_C1_V1"), L"first");
+
+    owner.SetModifiedFlag(false);
+    dialog->ApplyAndClose(); // what OK would do
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(sub.projectVars.Contains(L"VERPRESS_C1_V1"));
+    EXPECT_TRUE(ui.messages.empty());
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    dialog->FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_EQ(sub.projectVars.Get(L"NOTE_CALC", L""), L"read on site");
+    EXPECT_FALSE(sub.resultMaps.empty());
+    guitest::CloseWindow(dialog);
+}
+
 // Mode 1 applies the only case at the end of the set-up; the notes are kept on closing.
 TEST_F(MadeUpResults, ModeOneAppliesTheOnlyCaseAndNotesAreKept)
 {
