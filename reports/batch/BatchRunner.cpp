@@ -348,12 +348,17 @@ bool BatchRun::usable()
     // report refuses it for that failure, and its figures are no input to check.
     const bool failedCase = m_mode == UnattendedMode::CalcReport &&
                             !Trim(Vars(m_sub->projectVars).GetText(keys::kCalcDriverError)).empty();
+    // A quote or a report takes nothing for an empty value: what a calculation would size (the
+    // collectors of a solar field) is refused empty, and what a calculation alone would take is said
+    // only where one runs.
     if (IsCalcMode(m_mode) || IsQuoteMode(m_mode) || (m_mode == UnattendedMode::CalcReport && !failedCase)) {
-        const std::wstring error = FindInputRangeError(*m_sub);
+        const std::wstring error =
+            FindInputRangeError(*m_sub, IsCalcMode(m_mode) ? InputUse::Calculation : InputUse::Reading);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
-        for (const InputDefault& taken : FindInputDefaults(*m_sub))
-            reportNote(InputDefaultText(taken) + L" (" + m_file + L")");
+        if (IsCalcMode(m_mode))
+            for (const InputDefault& taken : FindInputDefaults(*m_sub))
+                reportNote(InputDefaultText(taken) + L" (" + m_file + L")");
     }
     // The side files of a calculation (the calculation library's log, the export and exchange files),
     // the drawing of "/pc" and the drawing a calculation report shows must be writable before the

@@ -228,6 +228,7 @@ constexpr SampleRun kCascade{"BoilerCascade.tovra", "/cg"};
 constexpr SampleRun kCascadeQuote{"BoilerCascade.tovra", "/pg"};
 constexpr SampleRun kEquationQuote{"EquationPlant.tovra", "/pe"};
 constexpr SampleRun kFlueAssemblyQuote{"FlueAssembly.tovra", "/pc"};
+constexpr SampleRun kSolarQuote{"SolarPlantFull.tovra", "/p"};
 
 // The value set in a sample's items of a group, run with the switch that reads it, and what the
 // message must say of it.
@@ -249,7 +250,7 @@ HostileCase emptyValue(const char* name, SampleRun run, const char* group, const
                        run.sample,
                        run.mode,
                        [=](const std::string& p) { return setItemValue(p, group, key, value); },
-                       {"input error: item \"", std::string(key) + " = \"\" is empty: a number is required",
+                       {"input error: item \"", std::string(key) + " = \"" + value + "\" is empty: a number is required",
                         "nothing was changed"}};
 }
 
@@ -353,6 +354,9 @@ const HostileCase kCases[] = {
     emptyValue("FlueBaseHeightEmptyQuoted", kFlueAssemblyQuote, "PYRX_BASE", "ALTEZZA_BASE"),
     emptyValue("AirDuctDiameterEmptyQuoted", kDuctQuote, "TUBAZIONE", "INT_DIAMETER"),
     emptyValue("AirDuctDiameterBlankQuoted", kDuctQuote, "TUBAZIONE", "INT_DIAMETER", "   "),
+    // A collector count the calculation would size, left empty in the project: nothing to bill.
+    emptyValue("SolarCollectorsEmptyQuoted", kSolarQuote, "SOLARCOLL", "numColl1"),
+    emptyValue("SolarCollectorsBlankQuoted", kSolarQuote, "SOLARCOLL", "numColl1", " "),
     emptyValue("SolarMonthlyHotWaterEmpty", kSolar, "LOAD_ACS", "gennaio"),
     emptyValue("SolarCollectorTiltEmpty", kSolar, "SOLARCOLL", "inclinazColl1"),
     emptyValue("SolarCollectorAzimuthEmpty", kSolar, "SOLARCOLL", "supAngAzim1"),
@@ -430,7 +434,7 @@ TEST_F(CaseDocument, EditedAfterItsRunIsRefusedByTheQuoteAndTheReport)
         {"/pg", "NUMGEN", "1e30", "NUMGEN = 1e30 is outside its range"},
         {"/pg", "NUMGEN", "0x3", "NUMGEN = 0x3 is not a number"},
         {"/pg", "NUMGEN", "", "NUMGEN = \"\" is empty: a number is required"},
-        {"/pg", "NUMGEN", "  ", "NUMGEN = \"\" is empty: a number is required"},
+        {"/pg", "NUMGEN", "  ", "NUMGEN = \"  \" is empty: a number is required"},
     };
     // Every model's units (the cascade's own item keeps its 0).
     const std::regex numgen("<NUMGEN>([1-9][0-9]*)</NUMGEN>");
@@ -463,8 +467,65 @@ TEST_F(CaseDocument, EditedAfterItsRunIsRefusedByTheQuoteAndTheReport)
             runProgram(program.path(), {"/r", "Projects/FlueSystemFull_1.tovra", "/path", "Fumi"});
         EXPECT_EQ(run.status, 1) << run.stderrText;
         EXPECT_NE(run.stderrText.find("input error: item \""), std::string::npos) << run.stderrText;
-        EXPECT_NE(run.stderrText.find("ALTEZZA = \"\" is empty: a number is required"), std::string::npos)
+        EXPECT_NE(run.stderrText.find(std::string("ALTEZZA = \"") + value + "\" is empty: a number is required"),
+                  std::string::npos)
             << run.stderrText;
+        EXPECT_EQ(projectFolder(), before);
+    }
+}
+
+// The solar sample's case document with its collector count or a stored result emptied or edited
+// into no number after its run: the quote ("/p") and the report ("/r ... /path Solare") refuse it
+// naming the file, the item (or the case's own results) and the key, quoting the text as the file
+// holds it, and every file of the folder stays as it was. The quote billed an empty count as 0
+// collectors and a blank one as 20, the report printed an empty count or fraction beside the
+// case's verdict; a quote never says that "the calculation sizes the collector field", as only a
+// calculation sizes it.
+TEST_F(CaseDocument, SolarCaseEmptiedIsRefusedByItsQuoteAndItsReport)
+{
+    program.write("Projects/SolarPlantFull.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarPlantFull.tovra"));
+    ASSERT_EQ(runProgram(program.path(), {"/c", "Projects/SolarPlantFull.tovra"}).status, 0);
+    const std::string caseFile = "Projects/SolarPlantFull_1.tovra";
+    const std::string asWritten = TempAppFolder::read(program.path() / caseFile);
+    const std::vector<std::string> quote = {"/p", caseFile};
+    const std::vector<std::string> report = {"/r", caseFile, "/path", "Solare"};
+    ASSERT_EQ(runProgram(program.path(), quote).status, 0);
+    ASSERT_EQ(runProgram(program.path(), report).status, 0);
+
+    struct Edit {
+        const char* name;
+        std::vector<std::string> args;
+        const char* key;
+        const char* value;
+        const char* said;
+    };
+    const Edit edits[] = {
+        {"QuotedCountEmpty", quote, "numColl1", "", "input error: item \"SOLIS F20\" (id 1): numColl1 = \"\" is empty"},
+        {"QuotedCountBlank", quote, "numColl1", " ", "input error: item \"SOLIS F20\" (id 1): numColl1 = \" \" is empty"},
+        {"ReportedCountEmpty", report, "numColl1", "", "numColl1 = \"\" is empty: a number is required"},
+        {"ReportedFractionEmpty", report, "FacsY", "", "stored result: the case's own results: FacsY = \"\" is empty"},
+        {"ReportedFractionBlank", report, "FacsY", " ", "FacsY = \" \" is empty: a number is required"},
+        {"ReportedFractionWithComma", report, "FacsY", "0,7", "FacsY = \"0,7\" is not a number"},
+        {"ReportedAreaEmpty", report, "plAc", "",
+         "stored result: the results of item \"SOLIS F20\" (id 1): plAc = \"\" is empty"},
+        {"ReportedMonthlyFractionEmpty", report, "FacsC", "", "FacsC = \"\" is empty: a number is required"},
+        {"ReportedMonthlyDemandHexadecimal", report, "QacsA", "0x3", "QacsA = \"0x3\" is not a number"},
+        {"ReportedYearlyYieldEmpty", report, "QsY", "", "QsY = \"\" is empty: a number is required"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::regex element(std::string("<") + e.key + ">[^<]*</" + e.key + ">");
+        const std::string edited =
+            std::regex_replace(asWritten, element, std::string("<") + e.key + ">" + e.value + "</" + e.key + ">");
+        ASSERT_NE(edited, asWritten);
+        program.write(caseFile, edited);
+        const auto before = projectFolder();
+        const ProcessRun run = runProgram(program.path(), e.args);
+        EXPECT_EQ(run.status, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(e.said), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("SolarPlantFull_1.tovra"), std::string::npos) << run.stderrText;
+        EXPECT_EQ(run.stderrText.find("sizes the collector field"), std::string::npos) << run.stderrText;
         EXPECT_EQ(projectFolder(), before);
     }
 }
