@@ -2,6 +2,7 @@
 
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
+#include "core/PhysicalRanges.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -65,6 +66,100 @@ Matrice frameOf(const Vec4& q, const Vec3& position)
 int lineOf(const XmlNode* node)
 {
     return static_cast<int>(XmlLineNo(node));
+}
+
+// The placement's numbers (the object's position, rotation and world matrix, its stretch and
+// height, its flags, a pipe's or dimension line's connection frames) are read as every number a
+// file holds: whole, with '.' before the decimals (core/ListText.h, ReadNumberText), within what
+// the calculation holds (core/PhysicalRanges.h, FindNumberFault). "3,5" and "0x3" were read as 3,
+// an empty stretch as 1, a flag of "" or "nan" as 0. A child that is not there keeps what the
+// object has (files written before it held the child stay readable); a child that is there holds
+// its numbers or refuses the file at this item, the caller naming the file, the item and its line,
+// with the child's text quoted as it stands.
+[[noreturn]] void refusePlacement(const std::wstring& what, const std::wstring& text, const std::wstring& why)
+{
+    throw PlacementNumberError(WideToUtf8(L"its " + what + L" \"" + text + L"\" " + why));
+}
+
+// One number of the child name; false when there is no such child.
+bool readPlacementNumber(const XmlNode* element, const wchar_t* name, double& out)
+{
+    std::wstring text;
+    if (!XmlNode::ReadChildText(element, name, text))
+        return false;
+    const PhysicalFault fault = FindNumberFault(text);
+    if (fault.Found())
+        refusePlacement(name, text, fault.text);
+    ReadNumberText(text, out);
+    return true;
+}
+
+// A flag or an index of the child name, a whole number written in digits ("%i"); false when there
+// is no such child.
+bool readPlacementWhole(const XmlNode* element, const wchar_t* name, int& out)
+{
+    std::wstring text;
+    if (!XmlNode::ReadChildText(element, name, text))
+        return false;
+    const PhysicalFault fault = FindNumberFault(text);
+    if (fault.Found())
+        refusePlacement(name, text, fault.text);
+    double value = 0;
+    ReadNumberText(text, value);
+    // Read as the calculation reads a count: its leading digits give the number the text holds.
+    const int whole = ReadLeadingInt(text);
+    if (static_cast<double>(whole) != value)
+        refusePlacement(name, text, L"is not a whole number written in digits");
+    out = whole;
+    return true;
+}
+
+// The count numbers of the child name, separated by blanks; false when there is no such child.
+// what names the child in the refusal ("position", "connection 2's matrix").
+bool readPlacementNumbers(const XmlNode* element, const wchar_t* name, double* out, int count,
+                          const std::wstring& what)
+{
+    std::wstring text;
+    if (!XmlNode::ReadChildText(element, name, text))
+        return false;
+    const wchar_t* const blanks = L" \t\r\n";
+    std::vector<double> values;
+    for (size_t at = text.find_first_not_of(blanks); at != std::wstring::npos;) {
+        const size_t end = std::min(text.find_first_of(blanks, at), text.size());
+        const std::wstring piece = text.substr(at, end - at);
+        const PhysicalFault fault = FindNumberFault(piece);
+        if (fault.Found())
+            refusePlacement(what, text, L"holds \"" + piece + L"\", which " + fault.text);
+        double value = 0;
+        ReadNumberText(piece, value);
+        values.push_back(value);
+        at = text.find_first_not_of(blanks, end);
+    }
+    if (static_cast<int>(values.size()) != count)
+        refusePlacement(what, text,
+                        values.empty() ? fmt::format(L"is empty: {} numbers are required", count)
+                                       : fmt::format(L"holds {} numbers, where {} are required",
+                                                     static_cast<int>(values.size()), count));
+    std::copy(values.begin(), values.end(), out);
+    return true;
+}
+
+bool readPosition(const XmlNode* element, Vec3& out, const std::wstring& what)
+{
+    double v[3];
+    if (!readPlacementNumbers(element, L"position", v, 3, what))
+        return false;
+    out = Vec3(v[0], v[1], v[2]);
+    return true;
+}
+
+bool readOrientation(const XmlNode* element, Vec4& out, const std::wstring& what)
+{
+    double v[4];
+    if (!readPlacementNumbers(element, L"orientation", v, 4, what))
+        return false;
+    out = Vec4(v[0], v[1], v[2], v[3]);
+    return true;
 }
 
 bool loadError(const XmlNode* node, const std::wstring& why)
@@ -650,27 +745,24 @@ bool Object::LoadXml(const XmlNode* parent)
         return loadError(parent, L"no \"object\" element");
     Vec3 position;
     Vec4 orientation(0, 0, 0, 1);
-    XmlNode::ReadPosition(element, position);
-    XmlNode::ReadOrientation(element, orientation);
-    XmlNode::ReadChildBool(element, L"hidden", hidden);
-    XmlNode::ReadChildBool(element, L"defined", defined);
-    float readElongation = 1.0f, readHeight = 0.0f;
-    XmlNode::ReadChildFloat(element, L"elongation", readElongation);
-    XmlNode::ReadChildFloat(element, L"height", readHeight);
-    // The stretch of an item and its height are sizes: a negative stretch or a value that is no
-    // finite number would be drawn and calculated as a size it cannot have (the caller refuses the
-    // file at this element).
-    if (!std::isfinite(readElongation) || readElongation < 0.0f)
-        throw std::invalid_argument("its elongation " + WideToUtf8(XmlNode::GetChildText(element, L"elongation")) +
-                                    " is not a positive number");
-    if (!std::isfinite(readHeight))
-        throw std::invalid_argument("its height " + WideToUtf8(XmlNode::GetChildText(element, L"height")) +
-                                    " is not a finite number");
-    elongation = readElongation == 0.0f ? 1.0f : readElongation;
+    readPosition(element, position, L"position");
+    readOrientation(element, orientation, L"orientation");
+    int flag = 0;
+    if (readPlacementWhole(element, L"hidden", flag))
+        hidden = flag != 0;
+    if (readPlacementWhole(element, L"defined", flag))
+        defined = flag != 0;
+    // Without the child the item is not stretched and stands at no height of its own.
+    double readElongation = 1.0, readHeight = 0.0;
+    // The stretch of an item is a size: a negative one would be drawn and calculated as a size it
+    // cannot have.
+    if (readPlacementNumber(element, L"elongation", readElongation) && readElongation < 0.0)
+        refusePlacement(L"elongation", XmlNode::GetChildText(element, L"elongation"), L"is not a positive number");
+    readPlacementNumber(element, L"height", readHeight);
+    elongation = readElongation == 0.0 ? 1.0f : static_cast<float>(readElongation);
     appliedElongation = 1.0f;
     double values[16];
-    std::copy(&world.m[0][0], &world.m[0][0] + 16, values);
-    if (XmlNode::ReadMatrix(element, L"matrix", values))
+    if (readPlacementNumbers(element, L"matrix", values, 16, L"matrix"))
         world = matrixFromValues(values);
     else
         world = frameOf(orientation, position);
@@ -703,11 +795,11 @@ bool Object::LoadXml(const XmlNode* parent)
             Connection& c = connections[k];
             Vec3 p;
             Vec4 q(0, 0, 0, 1);
-            XmlNode::ReadPosition(children[k], p);
-            XmlNode::ReadOrientation(children[k], q);
+            const std::wstring point = fmt::format(L"connection {}'s ", static_cast<int>(k + 1));
+            readPosition(children[k], p, point + L"position");
+            readOrientation(children[k], q, point + L"orientation");
             double m[16];
-            std::copy(&c.local.m[0][0], &c.local.m[0][0] + 16, m);
-            if (quote && XmlNode::ReadMatrix(children[k], L"matrix", m))
+            if (readPlacementNumbers(children[k], L"matrix", m, 16, point + L"matrix") && quote)
                 c.local = matrixFromValues(m);
             else
                 c.local = frameOf(q, p);
@@ -721,12 +813,11 @@ bool Object::LoadXml(const XmlNode* parent)
         } else {
             auto* q = dynamic_cast<Quota*>(this);
             std::copy(points.begin(), points.end(), q->points.begin());
-            XmlNode::ReadChildInt(element, L"ix", q->ix);
-            XmlNode::ReadChildInt(element, L"iy", q->iy);
-            XmlNode::ReadChildInt(element, L"iz", q->iz);
+            readPlacementWhole(element, L"ix", q->ix);
+            readPlacementWhole(element, L"iy", q->iy);
+            readPlacementWhole(element, L"iz", q->iz);
             double view[16];
-            std::copy(&q->viewport.viewInverse.m[0][0], &q->viewport.viewInverse.m[0][0] + 16, view);
-            if (XmlNode::ReadMatrix(element, L"view", view)) {
+            if (readPlacementNumbers(element, L"view", view, 16, L"view")) {
                 q->viewport.viewInverse = matrixFromValues(view);
                 q->viewport.view = q->viewport.viewInverse.InverseRigid();
             }

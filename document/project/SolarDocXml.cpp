@@ -113,6 +113,7 @@ bool SolarDoc::LoadXml(const XmlNode* element)
 {
     loadError.clear();
     loadErrorShown.clear();
+    loadRefusedNumber = false;
     const XmlNode* current = element;
     t_heapAtLoadStart = platform::HeapBytesInUse();
     try {
@@ -256,6 +257,11 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         bool loaded = false;
         try {
             loaded = item->LoadXml(node);
+        } catch (const PlacementNumberError& e) {
+            sub->loadError = fmt::format(L"placed item {} at line {}: {}", id, static_cast<int>(XmlLineOf(node)),
+                                         Utf8ToWide(e.what()));
+            sub->loadRefusedNumber = true;
+            return false;
         } catch (const std::exception& e) {
             // A value the object cannot take (a pipe with one control point ...): the file is
             // refused at this element, not the program stopped.

@@ -287,9 +287,10 @@ int BatchRun::Run()
     if (!load()) {
         // A project that cannot be read leaves its dump and copy, the traces of what was run; one
         // refused by a bound (its size, its texts, a stored query, the memory reading it takes)
-        // is refused as it stands, and nothing is written.
+        // or for a number it holds that is not read whole (a placed item's stretch "3,5") is
+        // refused as it stands, and nothing is written.
         const bool bound = !m_tree.refusal.empty() || DbResult::LastStop().count != queryStops ||
-                           ProjectLoadMemoryStops() != memoryStops;
+                           ProjectLoadMemoryStops() != memoryStops || (m_sub && m_sub->loadRefusedNumber);
         if (!bound && start())
             finish(false);
         return 0;

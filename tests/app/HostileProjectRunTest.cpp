@@ -254,6 +254,20 @@ HostileCase emptyValue(const char* name, SampleRun run, const char* group, const
                         "nothing was changed"}};
 }
 
+// The first child key of a placed item's "object" element holding was set to value instead.
+std::function<std::string(const std::string&)> placement(const std::string& key, const std::string& was,
+                                                        const std::string& value)
+{
+    return [=](const std::string& p) {
+        std::string out = p;
+        const std::string from = "<" + key + ">" + was + "</" + key + ">";
+        const size_t at = out.find(from);
+        if (at != std::string::npos)
+            out.replace(at, from.size(), "<" + key + ">" + value + "</" + key + ">");
+        return out;
+    };
+}
+
 // The flue sample as edit makes it, calculated, and what the message must say.
 HostileCase flueEdit(const char* name, std::function<std::string(const std::string&)> edit,
                      std::vector<std::string> said, std::vector<std::string> saidOneOf = {})
@@ -369,6 +383,14 @@ const HostileCase kCases[] = {
     itemValue("CascadeToleranceNegative", kCascade, "BOILER_TARQ", "TOLLGEN", "-10", "(a tolerance from 0 to 50 %)"),
     itemValue("CascadePowerNegativeQuoted", kCascadeQuote, "BOILER_TARQ", "webPowerTOT", "-140",
               "(a power from 0 to 100000 kW)"),
+    // The chimney's stretch (3 in the sample), read whole as every number of a file: "3,5" and
+    // "0x3" were read as 3, an empty one as 1, and calculated and written so. The text is quoted
+    // as it stands.
+    flueEdit("ElongationWithADecimalComma", placement("elongation", "3", "3,5"),
+             {"placed item", "its elongation \"3,5\" is not a number"}),
+    flueEdit("ElongationHexadecimal", placement("elongation", "3", "0x3"), {"its elongation \"0x3\" is not a number"}),
+    flueEdit("ElongationEmpty", placement("elongation", "3", ""), {"its elongation \"\" is empty"}),
+    flueEdit("DefinedNaN", placement("defined", "1", "NaN"), {"its defined \"NaN\" is not a number"}),
     // Texts under the limit of one text, beyond the limit of a file's texts together.
     flueEdit("ThirtyTextsOfNearlyTwoMegabytes",
              [](const std::string& p) {
@@ -526,6 +548,33 @@ TEST_F(CaseDocument, SolarCaseEmptiedIsRefusedByItsQuoteAndItsReport)
         EXPECT_NE(run.stderrText.find(e.said), std::string::npos) << run.stderrText;
         EXPECT_NE(run.stderrText.find("SolarPlantFull_1.tovra"), std::string::npos) << run.stderrText;
         EXPECT_EQ(run.stderrText.find("sizes the collector field"), std::string::npos) << run.stderrText;
+        EXPECT_EQ(projectFolder(), before);
+    }
+}
+
+// The flue sample's case document whose chimney's stretch (3, as calculated) was edited after its
+// run: its report refuses it, naming the file, the item and the key and quoting the text, and
+// every file of the folder stays as it was. "3,5" and "0x3" were read as 3, an empty one as 1.
+TEST_F(CaseDocument, PlacementNumberNotReadWholeIsRefusedByTheReport)
+{
+    program.write("Projects/FlueSystemFull.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra"));
+    ASSERT_EQ(runProgram(program.path(), {"/cc", "Projects/FlueSystemFull.tovra"}).status, 0);
+    const std::string caseFile = "Projects/FlueSystemFull_1.tovra";
+    const std::string asWritten = TempAppFolder::read(program.path() / caseFile);
+    const std::vector<std::string> report = {"/r", caseFile, "/path", "Fumi"};
+    for (const char* value : {"3,5", "0x3", "", " ", "nan"}) {
+        SCOPED_TRACE(std::string("elongation = \"") + value + "\"");
+        const std::string edited = placement("elongation", "3", value)(asWritten);
+        ASSERT_NE(edited, asWritten);
+        program.write(caseFile, edited);
+        const auto before = projectFolder();
+        const ProcessRun run = runProgram(program.path(), report);
+        EXPECT_EQ(run.status, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("FlueSystemFull_1.tovra"), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("placed item "), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(std::string("its elongation \"") + value + "\""), std::string::npos)
+            << run.stderrText;
         EXPECT_EQ(projectFolder(), before);
     }
 }
