@@ -2,7 +2,6 @@
 
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
-#include "core/PhysicalRanges.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -12,6 +11,7 @@
 #include "document/model/Model.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/ObjectScene.h"
+#include "document/objects/PlacementNumbers.h"
 #include "document/objects/Quota.h"
 
 #include <btBulletCollisionCommon.h>
@@ -68,80 +68,40 @@ int lineOf(const XmlNode* node)
     return static_cast<int>(XmlLineNo(node));
 }
 
-// The placement's numbers (the object's position, rotation and world matrix, its stretch and
-// height, its flags, a pipe's or dimension line's connection frames) are read as every number a
-// file holds: whole, with '.' before the decimals (core/ListText.h, ReadNumberText), within what
-// the calculation holds (core/PhysicalRanges.h, FindNumberFault). "3,5" and "0x3" were read as 3,
-// an empty stretch as 1, a flag of "" or "nan" as 0. A child that is not there keeps what the
-// object has (files written before it held the child stay readable); a child that is there holds
-// its numbers or refuses the file at this item, the caller naming the file, the item and its line,
-// with the child's text quoted as it stands.
-[[noreturn]] void refusePlacement(const std::wstring& what, const std::wstring& text, const std::wstring& why)
+// The placement's numbers (document/objects/PlacementNumbers.h): a child that is there holds its
+// numbers or refuses the file at this item, the caller naming the file, the item and its line, with
+// the child's text quoted as it stands; a child that is not there keeps what the object has.
+[[noreturn]] void refusePlacement(const std::wstring& what, const std::wstring& why)
 {
-    throw PlacementNumberError(WideToUtf8(L"its " + what + L" \"" + text + L"\" " + why));
+    throw PlacementNumberError(WideToUtf8(L"its " + what + L" " + why));
 }
 
-// One number of the child name; false when there is no such child.
-bool readPlacementNumber(const XmlNode* element, const wchar_t* name, double& out)
-{
-    std::wstring text;
-    if (!XmlNode::ReadChildText(element, name, text))
-        return false;
-    const PhysicalFault fault = FindNumberFault(text);
-    if (fault.Found())
-        refusePlacement(name, text, fault.text);
-    ReadNumberText(text, out);
-    return true;
-}
-
-// A flag or an index of the child name, a whole number written in digits ("%i"); false when there
-// is no such child.
-bool readPlacementWhole(const XmlNode* element, const wchar_t* name, int& out)
-{
-    std::wstring text;
-    if (!XmlNode::ReadChildText(element, name, text))
-        return false;
-    const PhysicalFault fault = FindNumberFault(text);
-    if (fault.Found())
-        refusePlacement(name, text, fault.text);
-    double value = 0;
-    ReadNumberText(text, value);
-    // Read as the calculation reads a count: its leading digits give the number the text holds.
-    const int whole = ReadLeadingInt(text);
-    if (static_cast<double>(whole) != value)
-        refusePlacement(name, text, L"is not a whole number written in digits");
-    out = whole;
-    return true;
-}
-
-// The count numbers of the child name, separated by blanks; false when there is no such child.
-// what names the child in the refusal ("position", "connection 2's matrix").
 bool readPlacementNumbers(const XmlNode* element, const wchar_t* name, double* out, int count,
                           const std::wstring& what)
 {
-    std::wstring text;
-    if (!XmlNode::ReadChildText(element, name, text))
-        return false;
-    const wchar_t* const blanks = L" \t\r\n";
-    std::vector<double> values;
-    for (size_t at = text.find_first_not_of(blanks); at != std::wstring::npos;) {
-        const size_t end = std::min(text.find_first_of(blanks, at), text.size());
-        const std::wstring piece = text.substr(at, end - at);
-        const PhysicalFault fault = FindNumberFault(piece);
-        if (fault.Found())
-            refusePlacement(what, text, L"holds \"" + piece + L"\", which " + fault.text);
-        double value = 0;
-        ReadNumberText(piece, value);
-        values.push_back(value);
-        at = text.find_first_not_of(blanks, end);
-    }
-    if (static_cast<int>(values.size()) != count)
-        refusePlacement(what, text,
-                        values.empty() ? fmt::format(L"is empty: {} numbers are required", count)
-                                       : fmt::format(L"holds {} numbers, where {} are required",
-                                                     static_cast<int>(values.size()), count));
-    std::copy(values.begin(), values.end(), out);
-    return true;
+    std::wstring why;
+    const PlacementRead read = ReadPlacementNumbers(element, name, out, count, why);
+    if (read == PlacementRead::Refused)
+        refusePlacement(what, why);
+    return read == PlacementRead::Read;
+}
+
+bool readPlacementNumber(const XmlNode* element, const wchar_t* name, double& out)
+{
+    std::wstring why;
+    const PlacementRead read = ReadPlacementNumber(element, name, out, why);
+    if (read == PlacementRead::Refused)
+        refusePlacement(name, why);
+    return read == PlacementRead::Read;
+}
+
+bool readPlacementWhole(const XmlNode* element, const wchar_t* name, int& out)
+{
+    std::wstring why;
+    const PlacementRead read = ReadPlacementWhole(element, name, out, why);
+    if (read == PlacementRead::Refused)
+        refusePlacement(name, why);
+    return read == PlacementRead::Read;
 }
 
 bool readPosition(const XmlNode* element, Vec3& out, const std::wstring& what)
@@ -757,7 +717,8 @@ bool Object::LoadXml(const XmlNode* parent)
     // The stretch of an item is a size: a negative one would be drawn and calculated as a size it
     // cannot have.
     if (readPlacementNumber(element, L"elongation", readElongation) && readElongation < 0.0)
-        refusePlacement(L"elongation", XmlNode::GetChildText(element, L"elongation"), L"is not a positive number");
+        refusePlacement(L"elongation", L"\"" + XmlNode::GetChildText(element, L"elongation") +
+                                           L"\" is not a positive number");
     readPlacementNumber(element, L"height", readHeight);
     elongation = readElongation == 0.0 ? 1.0f : static_cast<float>(readElongation);
     appliedElongation = 1.0f;

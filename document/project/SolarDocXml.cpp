@@ -322,6 +322,11 @@ void jointProblem(SolarDoc* sub, const JointReadProblem& p, const wchar_t* list)
                               p.number, p.item, p.count);
         args = {p.line, p.number, p.item, p.count};
         break;
+    case Kind::Number:
+        // The joint's line in the program's language; its matrix and text in the log's words.
+        english = fmt::format(L"the joint at line {} under \"{}\": {}", p.line, list, p.text);
+        sub->loadRefusedNumber = true;
+        break;
     case Kind::GroupOutside:
         id = txt::JointAtLineJoinsAccessory;
         english = fmt::format(L"the joint at line {} joins accessory group {} of item {}, which has {}", p.line,

@@ -391,6 +391,9 @@ const HostileCase kCases[] = {
     flueEdit("ElongationHexadecimal", placement("elongation", "3", "0x3"), {"its elongation \"0x3\" is not a number"}),
     flueEdit("ElongationEmpty", placement("elongation", "3", ""), {"its elongation \"\" is empty"}),
     flueEdit("DefinedNaN", placement("defined", "1", "NaN"), {"its defined \"NaN\" is not a number"}),
+    flueEdit("JointMatrixWithADecimalComma",
+             placement("matrix1", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1"),
+             {"the joint at line ", "its matrix1 \"1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1\" holds \"1,5\""}),
     // Texts under the limit of one text, beyond the limit of a file's texts together.
     flueEdit("ThirtyTextsOfNearlyTwoMegabytes",
              [](const std::string& p) {

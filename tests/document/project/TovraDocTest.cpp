@@ -309,6 +309,12 @@ const BadFileCase kBadFiles[] = {
      "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 -1e39 0 0 1</matrix>", "holds \"-1e39\", which is larger than 3.4e38"},
     {"MatrixOfFifteenNumbers", "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>",
      "<matrix>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0</matrix>", "holds 15 numbers, where 16 are required"},
+    // A joint's matrices place the items it joins: read the same way.
+    {"JointMatrixWithADecimalComma", "<matrix1>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix1>",
+     "<matrix1>1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1</matrix1>",
+     "its matrix1 \"1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1\" holds \"1,5\", which is not a number"},
+    {"JointMatrixEmpty", "<matrix2>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix2>", "<matrix2> </matrix2>",
+     "its matrix2 \" \" is empty: 16 numbers are required"},
     {"QueryOfAGigabyteValue", "<query>SELECT DISTINCT(objid)",
      "<query>SELECT DISTINCT(objid + 0 * length(randomblob(1000000000)))", "longer than the 65536 bytes"},
 };
