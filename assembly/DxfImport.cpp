@@ -2,6 +2,7 @@
 
 #include "core/FilePaths.h"
 #include "core/FileUtils.h"
+#include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/XmlParts.h"
@@ -9,7 +10,6 @@
 #include <dxflib/dl_dxf.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -590,20 +590,21 @@ bool realGroup(int code)
     return (code >= 10 && code <= 59) || (code >= 210 && code <= 239);
 }
 
-// The value as the DXF reader reads it (',' as '.'), taken whole: a finite decimal number.
+// The value read whole as the program reads every number a file holds (ReadNumberText): DXF writes
+// its numbers with a '.' before the decimals, so "1,5" is no number (the DXF reader would take it
+// for 1.5), nor are "0x10", "12abc", "nan" or an empty line; a finite double.
 bool finiteNumber(const std::string& text)
 {
-    std::string value = text;
-    std::replace(value.begin(), value.end(), ',', '.');
-    const char* p = value.data();
-    const char* end = p + value.size();
-    if (p != end && *p == '+')
-        ++p;
-    if (p == end || !(std::isdigit(static_cast<unsigned char>(*p)) || *p == '-' || *p == '.'))
-        return false; // "nan", "inf" and words
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (const char c : text) {
+        // Only ASCII makes a number; any other byte stands for itself, which no number holds.
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+        wide += static_cast<wchar_t>(c);
+    }
     double number = 0;
-    const auto [stop, ec] = std::from_chars(p, end, number, std::chars_format::general);
-    return ec == std::errc() && stop == end && std::isfinite(number);
+    return ReadNumberText(wide, number) && std::isfinite(number);
 }
 
 } // namespace

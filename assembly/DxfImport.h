@@ -56,8 +56,10 @@ struct DxfBadValue {
     std::wstring text;  // the value as written
 };
 // Reads the bytes line by line as FindDxfCountBeyondFile does and finds the first such value: one
-// that, with ',' read as '.' as the DXF reader reads it and a leading '+' dropped, is not wholly a
-// decimal number or is no finite double (nan, inf, beyond 1.8e308). False when every value reads.
+// that is not wholly one number as the program reads a number a file holds (ReadNumberText, core/
+// ListText.h: '.' before the decimals, an optional sign and exponent, blanks around it; "1,5",
+// "0x10", "12abc" and an empty line are none, though the DXF reader would take "1,5" for 1.5) or
+// is no finite double (nan, inf, beyond 1.8e308). False when every value reads.
 bool FindDxfValueNotFinite(const std::string& bytes, DxfBadValue& found);
 
 class DL_CreationClass : public DL_CreationAdapter

@@ -950,6 +950,24 @@ PhysicalFault EmptyNumberFault()
     return fault(PhysicalFault::Kind::Empty, L"is empty: a number is required");
 }
 
+PhysicalFault FindNumberFault(const std::wstring& value)
+{
+    if (value.find_first_not_of(L" \t\r\n") == std::wstring::npos)
+        return EmptyNumberFault();
+    double v = 0;
+    if (ReadNumberText(value, v))
+        return std::fabs(v) <= FLT_MAX ? PhysicalFault{} : fault(PhysicalFault::Kind::NotHeld, kTooLarge);
+    switch (specialWord(Trim(value))) {
+    case Special::NaN:
+        return fault(PhysicalFault::Kind::NotHeld, L"is not a number (the calculation cannot use it)");
+    case Special::Infinite:
+        return fault(PhysicalFault::Kind::NotHeld, L"is infinite (the calculation cannot use it)");
+    case Special::None:
+        break;
+    }
+    return fault(PhysicalFault::Kind::NotANumber, kNotANumber);
+}
+
 std::wstring CheckPhysicalValue(const std::wstring& name, const std::wstring& value, const std::wstring& group,
                                 const ItemValueLookup& item)
 {

@@ -71,6 +71,11 @@ PhysicalFault FindPhysicalFault(const std::wstring& name, const std::wstring& va
 bool IsReadAsNumber(const std::wstring& name, const std::wstring& group, const ItemValueLookup& item);
 // The fault of such a value left empty or blank: Empty, "is empty: a number is required".
 PhysicalFault EmptyNumberFault();
+// The fault of a value read as a number that has no range of its own (a stored result a report
+// prints): Empty when it is empty or blank, NotANumber when it is not one number alone as
+// ReadNumberText reads it ("3,5", "0x3", "3 m"), NotHeld for nan, inf or a number beyond 3.4e38;
+// None for a number.
+PhysicalFault FindNumberFault(const std::wstring& value);
 
 // Its English text ready to follow "<name> = <value> ": "is outside its range (a length from 0.01 m
 // to 500 m)"; "" when the value passes.

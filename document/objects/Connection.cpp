@@ -1,4 +1,5 @@
 #include "document/objects/Connection.h"
+#include "document/objects/PlacementNumbers.h"
 
 #include "core/ItemKeys.h"
 #include "core/Log.h"
@@ -286,15 +287,31 @@ bool readPair(const XmlNode* element, const char* name, int& item, int& number)
     return std::swscanf(text.c_str(), L"%i,%i", &item, &number) == 2;
 }
 
-void readMatrices(const XmlNode* element, Joint* joint)
+// The joint's two matrices, each read whole as every number of a file (a matrix the joint lacks
+// keeps the joint's own). False, with why naming the matrix and quoting it, when one holds no 16
+// such numbers: "1,5" was read as 1, "0x3" as 0, and the joined items placed so.
+bool readMatrices(const XmlNode* element, Joint* joint, std::wstring& why)
 {
-    double values[16];
-    std::copy(&joint->matrix1.m[0][0], &joint->matrix1.m[0][0] + 16, values);
-    if (XmlNode::ReadMatrix(element, L"matrix1", values))
-        std::copy(values, values + 16, &joint->matrix1.m[0][0]);
-    std::copy(&joint->matrix2.m[0][0], &joint->matrix2.m[0][0] + 16, values);
-    if (XmlNode::ReadMatrix(element, L"matrix2", values))
-        std::copy(values, values + 16, &joint->matrix2.m[0][0]);
+    for (const auto& [name, matrix] : {std::pair{L"matrix1", &joint->matrix1}, std::pair{L"matrix2", &joint->matrix2}}) {
+        double values[16];
+        std::wstring problem;
+        const PlacementRead read = ReadPlacementNumbers(element, name, values, 16, problem);
+        if (read == PlacementRead::Refused) {
+            why = std::wstring(L"its ") + name + L" " + problem;
+            return false;
+        }
+        if (read == PlacementRead::Read)
+            std::copy(values, values + 16, &matrix->m[0][0]);
+    }
+    return true;
+}
+
+bool numberError(const XmlNode* child, const std::wstring& why, JointReadProblem* problem)
+{
+    formatError(child, why.c_str(), problem, JointReadProblem::Kind::Number);
+    if (problem)
+        problem->text = why;
+    return false;
 }
 
 } // namespace
@@ -319,7 +336,8 @@ bool ReadJointsXml(const XmlNode* joints, const ObjectLookup& find, JointReadPro
                                    JointReadProblem::Kind::PointOutside, id, n,
                                    static_cast<int>(o->connections.size()));
         Joint* joint = o2->connections[n2 - 1].CreateJoint(&o1->connections[n1 - 1]);
-        readMatrices(child, joint);
+        if (std::wstring why; !readMatrices(child, joint, why))
+            return numberError(child, why, problem);
         XmlReadOnce::ReleaseRead(child);
     }
     return true;
@@ -358,8 +376,8 @@ bool ReadAccessoriesXml(const XmlNode* accessories, const ObjectLookup& find, Jo
                 return formatError(child, L"too many accessory connections in one group", problem);
             joint = n->CreateJoint(m); // M (object1's) is the joint's first
         }
-        if (joint)
-            readMatrices(child, joint);
+        if (std::wstring why; joint && !readMatrices(child, joint, why))
+            return numberError(child, why, problem);
         XmlReadOnce::ReleaseRead(child);
     }
     return true;

@@ -110,14 +110,17 @@ int32_t& JointCounter();
 
 // What stopped the reading of joints: the bad joint's line and, when the joint names an item that
 // is missing or a point (or accessory group) its item does not have, the item, the number and the
-// item's count; kind Format for a joint that cannot be read at all.
+// item's count; kind Format for a joint that cannot be read at all; kind Number for a joint matrix
+// that holds no such numbers (document/objects/PlacementNumbers.h), text then saying which and
+// quoting it ("its matrix1 \"1,5 0 ...\" holds \"1,5\", which is not a number: ...").
 struct JointReadProblem {
-    enum class Kind { None, Format, MissingItem, PointOutside, GroupOutside };
+    enum class Kind { None, Format, MissingItem, PointOutside, GroupOutside, Number };
     Kind kind = Kind::None;
     int line = 0;
     int item = 0;
     int number = 0;
     int count = 0;
+    std::wstring text;
 };
 
 // Finds the design object of a placed item by its id (the last item with that id); null when none.

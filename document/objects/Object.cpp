@@ -11,6 +11,7 @@
 #include "document/model/Model.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/ObjectScene.h"
+#include "document/objects/PlacementNumbers.h"
 #include "document/objects/Quota.h"
 
 #include <btBulletCollisionCommon.h>
@@ -65,6 +66,60 @@ Matrice frameOf(const Vec4& q, const Vec3& position)
 int lineOf(const XmlNode* node)
 {
     return static_cast<int>(XmlLineNo(node));
+}
+
+// The placement's numbers (document/objects/PlacementNumbers.h): a child that is there holds its
+// numbers or refuses the file at this item, the caller naming the file, the item and its line, with
+// the child's text quoted as it stands; a child that is not there keeps what the object has.
+[[noreturn]] void refusePlacement(const std::wstring& what, const std::wstring& why)
+{
+    throw PlacementNumberError(WideToUtf8(L"its " + what + L" " + why));
+}
+
+bool readPlacementNumbers(const XmlNode* element, const wchar_t* name, double* out, int count,
+                          const std::wstring& what)
+{
+    std::wstring why;
+    const PlacementRead read = ReadPlacementNumbers(element, name, out, count, why);
+    if (read == PlacementRead::Refused)
+        refusePlacement(what, why);
+    return read == PlacementRead::Read;
+}
+
+bool readPlacementNumber(const XmlNode* element, const wchar_t* name, double& out)
+{
+    std::wstring why;
+    const PlacementRead read = ReadPlacementNumber(element, name, out, why);
+    if (read == PlacementRead::Refused)
+        refusePlacement(name, why);
+    return read == PlacementRead::Read;
+}
+
+bool readPlacementWhole(const XmlNode* element, const wchar_t* name, int& out)
+{
+    std::wstring why;
+    const PlacementRead read = ReadPlacementWhole(element, name, out, why);
+    if (read == PlacementRead::Refused)
+        refusePlacement(name, why);
+    return read == PlacementRead::Read;
+}
+
+bool readPosition(const XmlNode* element, Vec3& out, const std::wstring& what)
+{
+    double v[3];
+    if (!readPlacementNumbers(element, L"position", v, 3, what))
+        return false;
+    out = Vec3(v[0], v[1], v[2]);
+    return true;
+}
+
+bool readOrientation(const XmlNode* element, Vec4& out, const std::wstring& what)
+{
+    double v[4];
+    if (!readPlacementNumbers(element, L"orientation", v, 4, what))
+        return false;
+    out = Vec4(v[0], v[1], v[2], v[3]);
+    return true;
 }
 
 bool loadError(const XmlNode* node, const std::wstring& why)
@@ -650,27 +705,25 @@ bool Object::LoadXml(const XmlNode* parent)
         return loadError(parent, L"no \"object\" element");
     Vec3 position;
     Vec4 orientation(0, 0, 0, 1);
-    XmlNode::ReadPosition(element, position);
-    XmlNode::ReadOrientation(element, orientation);
-    XmlNode::ReadChildBool(element, L"hidden", hidden);
-    XmlNode::ReadChildBool(element, L"defined", defined);
-    float readElongation = 1.0f, readHeight = 0.0f;
-    XmlNode::ReadChildFloat(element, L"elongation", readElongation);
-    XmlNode::ReadChildFloat(element, L"height", readHeight);
-    // The stretch of an item and its height are sizes: a negative stretch or a value that is no
-    // finite number would be drawn and calculated as a size it cannot have (the caller refuses the
-    // file at this element).
-    if (!std::isfinite(readElongation) || readElongation < 0.0f)
-        throw std::invalid_argument("its elongation " + WideToUtf8(XmlNode::GetChildText(element, L"elongation")) +
-                                    " is not a positive number");
-    if (!std::isfinite(readHeight))
-        throw std::invalid_argument("its height " + WideToUtf8(XmlNode::GetChildText(element, L"height")) +
-                                    " is not a finite number");
-    elongation = readElongation == 0.0f ? 1.0f : readElongation;
+    readPosition(element, position, L"position");
+    readOrientation(element, orientation, L"orientation");
+    int flag = 0;
+    if (readPlacementWhole(element, L"hidden", flag))
+        hidden = flag != 0;
+    if (readPlacementWhole(element, L"defined", flag))
+        defined = flag != 0;
+    // Without the child the item is not stretched and stands at no height of its own.
+    double readElongation = 1.0, readHeight = 0.0;
+    // The stretch of an item is a size: a negative one would be drawn and calculated as a size it
+    // cannot have.
+    if (readPlacementNumber(element, L"elongation", readElongation) && readElongation < 0.0)
+        refusePlacement(L"elongation", L"\"" + XmlNode::GetChildText(element, L"elongation") +
+                                           L"\" is not a positive number");
+    readPlacementNumber(element, L"height", readHeight);
+    elongation = readElongation == 0.0 ? 1.0f : static_cast<float>(readElongation);
     appliedElongation = 1.0f;
     double values[16];
-    std::copy(&world.m[0][0], &world.m[0][0] + 16, values);
-    if (XmlNode::ReadMatrix(element, L"matrix", values))
+    if (readPlacementNumbers(element, L"matrix", values, 16, L"matrix"))
         world = matrixFromValues(values);
     else
         world = frameOf(orientation, position);
@@ -703,11 +756,11 @@ bool Object::LoadXml(const XmlNode* parent)
             Connection& c = connections[k];
             Vec3 p;
             Vec4 q(0, 0, 0, 1);
-            XmlNode::ReadPosition(children[k], p);
-            XmlNode::ReadOrientation(children[k], q);
+            const std::wstring point = fmt::format(L"connection {}'s ", static_cast<int>(k + 1));
+            readPosition(children[k], p, point + L"position");
+            readOrientation(children[k], q, point + L"orientation");
             double m[16];
-            std::copy(&c.local.m[0][0], &c.local.m[0][0] + 16, m);
-            if (quote && XmlNode::ReadMatrix(children[k], L"matrix", m))
+            if (readPlacementNumbers(children[k], L"matrix", m, 16, point + L"matrix") && quote)
                 c.local = matrixFromValues(m);
             else
                 c.local = frameOf(q, p);
@@ -721,12 +774,11 @@ bool Object::LoadXml(const XmlNode* parent)
         } else {
             auto* q = dynamic_cast<Quota*>(this);
             std::copy(points.begin(), points.end(), q->points.begin());
-            XmlNode::ReadChildInt(element, L"ix", q->ix);
-            XmlNode::ReadChildInt(element, L"iy", q->iy);
-            XmlNode::ReadChildInt(element, L"iz", q->iz);
+            readPlacementWhole(element, L"ix", q->ix);
+            readPlacementWhole(element, L"iy", q->iy);
+            readPlacementWhole(element, L"iz", q->iz);
             double view[16];
-            std::copy(&q->viewport.viewInverse.m[0][0], &q->viewport.viewInverse.m[0][0] + 16, view);
-            if (XmlNode::ReadMatrix(element, L"view", view)) {
+            if (readPlacementNumbers(element, L"view", view, 16, L"view")) {
                 q->viewport.viewInverse = matrixFromValues(view);
                 q->viewport.view = q->viewport.viewInverse.InverseRigid();
             }

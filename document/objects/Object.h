@@ -14,10 +14,18 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class Model;
 class ObjectScene;
+
+// A number of an "object" element (its position, rotation, matrix, stretch, height, flags, a
+// connection's frame) that is not read whole as every number of a file is: what() says which child
+// and quotes its text as it stands ("its elongation \"3,5\" is not a number: ...").
+struct PlacementNumberError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
 class XmlNode;
 class btCollisionObject;
 class btCollisionShape;
@@ -102,7 +110,10 @@ class Object
     // object, whose variables, model and catalogue connection points are in place. False, with a
     // log line and language text 856, when "object" is missing, the pipe's or dimension line's
     // points or connections are missing or malformed, or the file holds more "connection"
-    // children than the object has connection points.
+    // children than the object has connection points. Throws PlacementNumberError when a child
+    // that is there holds no number where one is read, or a negative stretch (a child that is not
+    // there keeps the object's value), and std::invalid_argument when a pipe's points cannot make
+    // its curve.
     bool LoadXml(const XmlNode* parent);
 
     // Appends a catalogue connection point (id = its number from 1, owner and scene set, one

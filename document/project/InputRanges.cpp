@@ -111,12 +111,16 @@ bool emptyValueIsAChoice(const std::wstring& group, const std::wstring& name, co
 
 // What the calculation takes for an empty value of name, of an item of group (or of the
 // sub-project's own variables, group ""), in English; "" when it takes nothing, and the value is
-// refused.
-std::wstring emptyValueTaken(const SolarDoc& sub, const std::wstring& group, const std::wstring& name)
+// refused. sized: the value is a count or a size the calculation works out, which a quote bills and
+// a report prints as the calculation gave it.
+std::wstring emptyValueTaken(const SolarDoc& sub, const std::wstring& group, const std::wstring& name, bool& sized)
 {
+    sized = false;
     // A solar plant's collectors left without a count: the calculation sizes the field.
-    if (groupHolds(group, L"SOLARCOLL") && EqualsNoCase(name, L"numColl1") && sub.typeKey == subtype::kSolar)
+    if (groupHolds(group, L"SOLARCOLL") && EqualsNoCase(name, L"numColl1") && sub.typeKey == subtype::kSolar) {
+        sized = true;
         return L"the calculation sizes the collector field";
+    }
     if (groupHolds(group, L"BOILER_TARQ")) {
         // The cascade's own power, else the project's two requirements together, which the
         // preparation of a run works out from its hot-water load (LOAD_ACS) and its building's
@@ -136,9 +140,10 @@ std::wstring emptyValueTaken(const SolarDoc& sub, const std::wstring& group, con
     return std::wstring();
 }
 
-// Each name of vars whose value is empty or blank where the calculation reads a number: each(name,
-// what the calculation takes for it, "" when nothing) until each gives false. shadow: a set read
-// before vars (the item's own over its design object's), whose names are not vars' to give.
+// Each name of vars whose value is empty or blank where the calculation reads a number: each(index,
+// what the calculation takes for it, "" when nothing, whether it is a value the calculation sizes)
+// until each gives false. shadow: a set read before vars (the item's own over its design object's),
+// whose names are not vars' to give.
 template <typename Each>
 void forEachEmptyNumber(const SolarDoc& sub, const Vars& vars, const Vars* shadow, const std::wstring& group,
                         const ItemValueLookup& lookup, Each each)
@@ -151,20 +156,25 @@ void forEachEmptyNumber(const SolarDoc& sub, const Vars& vars, const Vars* shado
             continue;
         if (!IsReadAsNumber(vars.names[i], group, lookup) || emptyValueIsAChoice(group, vars.names[i], lookup))
             continue;
-        if (!each(vars.names[i], emptyValueTaken(sub, group, vars.names[i])))
+        bool sized = false;
+        const std::wstring taken = emptyValueTaken(sub, group, vars.names[i], sized);
+        if (!each(i, taken, sized))
             return;
     }
 }
 
-// The first value of vars left empty where a number is read and nothing is taken for it.
+// The first value of vars left empty where a number is read and nothing is taken for it: by a
+// calculation, what it takes for it; by a quote or a report, a count or a size the calculation
+// would size (they have nothing to bill or print for it). The value is kept as it stands.
 InputRangeFault checkEmpty(const SolarDoc& sub, const Vars& vars, const Vars* shadow, const std::wstring& group,
-                           const ItemValueLookup& lookup)
+                           const ItemValueLookup& lookup, InputUse use)
 {
     InputRangeFault out;
-    forEachEmptyNumber(sub, vars, shadow, group, lookup, [&](const std::wstring& name, const std::wstring& taken) {
-        if (!taken.empty())
+    forEachEmptyNumber(sub, vars, shadow, group, lookup, [&](size_t i, const std::wstring& taken, bool sized) {
+        if (!taken.empty() && !(use == InputUse::Reading && sized))
             return true;
-        out.key = name;
+        out.key = vars.names[i];
+        out.value = vars.values[i];
         out.fault = EmptyNumberFault();
         return false;
     });
@@ -173,11 +183,11 @@ InputRangeFault checkEmpty(const SolarDoc& sub, const Vars& vars, const Vars* sh
 
 } // namespace
 
-InputRangeFault FindInputRangeFault(const SolarDoc& sub)
+InputRangeFault FindInputRangeFault(const SolarDoc& sub, InputUse use)
 {
     InputRangeFault found = checkVars(sub.projectVars, L"", nullptr);
     if (!found.Found())
-        found = checkEmpty(sub, sub.projectVars, nullptr, L"", nullptr);
+        found = checkEmpty(sub, sub.projectVars, nullptr, L"", nullptr, use);
     if (found.Found()) {
         found.ofProject = true;
         return found;
@@ -191,9 +201,9 @@ InputRangeFault FindInputRangeFault(const SolarDoc& sub)
         if (!found.Found() && item->object)
             found = checkVars(item->object->vars, group, lookup);
         if (!found.Found())
-            found = checkEmpty(sub, item->varsDbObj, nullptr, group, lookup);
+            found = checkEmpty(sub, item->varsDbObj, nullptr, group, lookup, use);
         if (!found.Found() && item->object)
-            found = checkEmpty(sub, item->object->vars, &item->varsDbObj, group, lookup);
+            found = checkEmpty(sub, item->object->vars, &item->varsDbObj, group, lookup, use);
         if (!found.Found())
             found.fault = FindPhysicalOrderFault(group, lookup);
         if (found.Found()) {
@@ -219,31 +229,32 @@ std::wstring InputRangeText(const InputRangeFault& fault)
     return L"input error: " + object + L": " + fault.key + L" = " + fault.value + L" " + fault.fault.text;
 }
 
-std::wstring FindInputRangeError(const SolarDoc& sub)
+std::wstring FindInputRangeError(const SolarDoc& sub, InputUse use)
 {
-    return InputRangeText(FindInputRangeFault(sub));
+    return InputRangeText(FindInputRangeFault(sub, use));
 }
 
 std::vector<InputDefault> FindInputDefaults(const SolarDoc& sub)
 {
     std::vector<InputDefault> out;
-    auto collect = [&out](const SolarObject* item, const std::wstring& itemName) {
-        return [&out, item, itemName](const std::wstring& name, const std::wstring& taken) {
+    auto collect = [&out](const SolarObject* item, const Vars& vars, const std::wstring& itemName) {
+        return [&out, item, &vars, itemName](size_t i, const std::wstring& taken, bool) {
             if (!taken.empty())
-                out.push_back({item == nullptr, itemName, item ? static_cast<int>(item->id) : 0, name, taken});
+                out.push_back({item == nullptr, itemName, item ? static_cast<int>(item->id) : 0, vars.names[i], taken});
             return true;
         };
     };
-    forEachEmptyNumber(sub, sub.projectVars, nullptr, L"", nullptr, collect(nullptr, L""));
+    forEachEmptyNumber(sub, sub.projectVars, nullptr, L"", nullptr, collect(nullptr, sub.projectVars, L""));
     for (const SolarObject* item : sub.items) {
         if (!item)
             continue;
         const ItemValueLookup lookup = itemLookup(item);
         const std::wstring group = lookup(L"GROUP");
         const std::wstring name = itemName(*item, lookup);
-        forEachEmptyNumber(sub, item->varsDbObj, nullptr, group, lookup, collect(item, name));
+        forEachEmptyNumber(sub, item->varsDbObj, nullptr, group, lookup, collect(item, item->varsDbObj, name));
         if (item->object)
-            forEachEmptyNumber(sub, item->object->vars, &item->varsDbObj, group, lookup, collect(item, name));
+            forEachEmptyNumber(sub, item->object->vars, &item->varsDbObj, group, lookup,
+                               collect(item, item->object->vars, name));
     }
     return out;
 }
@@ -253,4 +264,56 @@ std::wstring InputDefaultText(const InputDefault& taken)
     const std::wstring object = taken.ofProject ? std::wstring(L"the project's data")
                                                 : fmt::format(L"item \"{}\" (id {})", taken.itemName, taken.itemId);
     return object + L": " + taken.key + L" is empty, so " + taken.taken;
+}
+
+InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
+                                      const std::function<bool(int key, const std::wstring& name)>& readsNumber)
+{
+    auto check = [&readsNumber](int key, const Vars& vars) {
+        InputRangeFault out;
+        for (size_t i = 0; i < vars.names.size(); ++i) {
+            if (!readsNumber(key, vars.names[i]))
+                continue;
+            out.fault = FindNumberFault(vars.values[i]);
+            if (out.fault.Found()) {
+                out.key = vars.names[i];
+                out.value = vars.values[i];
+                return out;
+            }
+        }
+        return out;
+    };
+    InputRangeFault found;
+    if (const Vars* project = results.Find(0))
+        found = check(0, *project);
+    if (found.Found()) {
+        found.ofProject = true;
+        return found;
+    }
+    for (const SolarObject* item : sub.items) {
+        if (!item || item->id == 0)
+            continue;
+        const Vars* entry = results.Find(static_cast<int>(item->id));
+        if (!entry)
+            continue;
+        found = check(static_cast<int>(item->id), *entry);
+        if (found.Found()) {
+            const ItemValueLookup lookup = itemLookup(item);
+            found.itemName = itemName(*item, lookup);
+            found.itemId = static_cast<int>(item->id);
+            return found;
+        }
+    }
+    return found;
+}
+
+std::wstring StoredNumberText(const InputRangeFault& fault)
+{
+    if (!fault.Found())
+        return std::wstring();
+    const std::wstring object = fault.ofProject ? std::wstring(L"the case's own results")
+                                                : fmt::format(L"the results of item \"{}\" (id {})", fault.itemName,
+                                                              fault.itemId);
+    // The text as the file holds it, quoted, whatever is wrong with it.
+    return L"stored result: " + object + L": " + fault.key + L" = \"" + fault.value + L"\" " + fault.fault.text;
 }

@@ -5,12 +5,19 @@
 // the calculation starts.
 
 #include "core/PhysicalRanges.h"
+#include "document/project/CaseMaps.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class SolarDoc;
 
+// What reads the values: a calculation, which takes a value of its own for some left empty (a solar
+// plant's collector count: it sizes the field), or a quote or a report, which read the values as
+// they stand: a count or a size that a calculation would have sized and that is still empty has
+// nothing to bill or to print, and is refused.
+enum class InputUse { Calculation, Reading };
 
 // The first value of the sub-project (its project variables, then each placed item's variables in
 // order) that is a number outside what a single-precision calculation can hold (nan, inf, beyond
@@ -21,17 +28,21 @@ class SolarDoc;
 // not one number alone ("3,5", "3abc", "0x3"), or whose item holds a pair of values out of their
 // order (core/PhysicalRanges.h, FindPhysicalOrderFault), or that is empty or blank where the
 // calculation reads a number (core/PhysicalRanges.h, IsReadAsNumber: "" is no 0) and takes nothing
-// else for it (FindInputDefaults). Not Found() when every value is in range.
-InputRangeFault FindInputRangeFault(const SolarDoc& sub);
+// else for it (FindInputDefaults). Not Found() when every value is in range. A value empty or
+// blank is kept in value as the file holds it ("", " ").
+InputRangeFault FindInputRangeFault(const SolarDoc& sub, InputUse use = InputUse::Calculation);
 // The same as one English sentence naming the object, the key and the value ("input error: item
 // \"AUREA 24 B\" (id 1): TEMP_FUMI_MAX = -500 is outside ..."), as the log and an unattended run
-// say it; "" when every value is in range.
+// say it; "" when every value is in range. An empty or blank value is quoted as it stands
+// ("numColl1 = \" \" is empty").
 std::wstring InputRangeText(const InputRangeFault& fault);
-std::wstring FindInputRangeError(const SolarDoc& sub);
+std::wstring FindInputRangeError(const SolarDoc& sub, InputUse use = InputUse::Calculation);
 
 // A value left empty that the calculation takes something else for: a solar plant's collector count
 // (numColl1: the calculation sizes the field), a boiler cascade's power (webPowerTOT: the project's
-// webPowerACS + webPowerRIS, which a run works out from its hot-water load and its building). Two
+// webPowerACS + webPowerRIS, which a run works out from its hot-water load and its building). A
+// quote or a report (InputUse::Reading) takes nothing for them: the collector count, which it bills
+// and prints, is refused empty; the cascade's power, which it does not read, passes unsaid. Two
 // empty values
 // are a choice, neither refused nor listed: a generator's cooling efficiency (EER_MAX: its curve
 // gives it) and the pressure of an air-handling unit (DP_RISC, DP_RAFF: read, and refused empty by
@@ -44,8 +55,20 @@ struct InputDefault {
     std::wstring taken; // what is taken, in English: "the calculation sizes the collector field"
 };
 // The values of the sub-project left empty that the calculation takes something else for, in the
-// order FindInputRangeFault walks them.
+// order FindInputRangeFault walks them (a calculation's: only a calculation takes them).
 std::vector<InputDefault> FindInputDefaults(const SolarDoc& sub);
 // One of them as an English sentence for the log and an unattended run: "item \"X\" (id 3): numColl1
 // is empty, so the calculation sizes the collector field".
 std::wstring InputDefaultText(const InputDefault& taken);
+
+// The first stored result of a case (its map: the project's entry, key 0, then each item's in the
+// sub-project's order) that a report reads as a number (readsNumber(key of the entry, name) true)
+// and that is no number as the calculation's inputs are read (core/PhysicalRanges.h,
+// FindNumberFault): empty or blank, not one number alone ("3,5", "0x3"), or none a calculation
+// holds (nan, 1e39). Not Found() when every such value is a number. The value is kept as the file
+// holds it.
+InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
+                                      const std::function<bool(int key, const std::wstring& name)>& readsNumber);
+// The same as one English sentence quoting the value as it stands: "stored result: the results of
+// item \"SOLIS F20\" (id 1): plAc = \"\" is empty: a number is required"; "" when none.
+std::wstring StoredNumberText(const InputRangeFault& fault);

@@ -125,6 +125,9 @@ class SolarDoc : public TovraSubDoc
     // The same reason as the windows show it, in the program's language ("" when loadError is all
     // there is).
     std::wstring loadErrorShown;
+    // The last LoadXml failed at a number the file holds that is not read whole (a placed item's
+    // stretch "3,5"): the file is refused as it stands, as one beyond a bound is.
+    bool loadRefusedNumber = false;
 
     // --- export tree for the calculation library ---
     // Builds "Export_Dravix_100" with this sub-project's "project" for one case. False (tree left

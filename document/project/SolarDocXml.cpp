@@ -117,6 +117,7 @@ bool SolarDoc::LoadXml(const XmlNode* element)
 {
     loadError.clear();
     loadErrorShown.clear();
+    loadRefusedNumber = false;
     const XmlNode* current = element;
     t_heapAtLoadStart = platform::HeapBytesInUse();
     try {
@@ -264,6 +265,11 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         bool loaded = false;
         try {
             loaded = item->LoadXml(node);
+        } catch (const PlacementNumberError& e) {
+            sub->loadError = fmt::format(L"placed item {} at line {}: {}", id, static_cast<int>(XmlLineOf(node)),
+                                         Utf8ToWide(e.what()));
+            sub->loadRefusedNumber = true;
+            return false;
         } catch (const std::exception& e) {
             // A value the object cannot take (a pipe with one control point ...): the file is
             // refused at this element, not the program stopped.
@@ -323,6 +329,11 @@ void jointProblem(SolarDoc* sub, const JointReadProblem& p, const wchar_t* list)
         english = fmt::format(L"the joint at line {} joins connection point {} of item {}, which has {}", p.line,
                               p.number, p.item, p.count);
         args = {p.line, p.number, p.item, p.count};
+        break;
+    case Kind::Number:
+        // The joint's line in the program's language; its matrix and text in the log's words.
+        english = fmt::format(L"the joint at line {} under \"{}\": {}", p.line, list, p.text);
+        sub->loadRefusedNumber = true;
         break;
     case Kind::GroupOutside:
         id = txt::JointAtLineJoinsAccessory;

@@ -287,9 +287,10 @@ int BatchRun::Run()
     if (!load()) {
         // A project that cannot be read leaves its dump and copy, the traces of what was run; one
         // refused by a bound (its size, its texts, a stored query, the memory reading it takes)
-        // is refused as it stands, and nothing is written.
+        // or for a number it holds that is not read whole (a placed item's stretch "3,5") is
+        // refused as it stands, and nothing is written.
         const bool bound = !m_tree.refusal.empty() || DbResult::LastStop().count != queryStops ||
-                           ProjectLoadMemoryStops() != memoryStops;
+                           ProjectLoadMemoryStops() != memoryStops || (m_sub && m_sub->loadRefusedNumber);
         if (!bound && start())
             finish(false);
         return 0;
@@ -348,12 +349,17 @@ bool BatchRun::usable()
     // report refuses it for that failure, and its figures are no input to check.
     const bool failedCase = m_mode == UnattendedMode::CalcReport &&
                             !Trim(Vars(m_sub->projectVars).GetText(keys::kCalcDriverError)).empty();
+    // A quote or a report takes nothing for an empty value: what a calculation would size (the
+    // collectors of a solar field) is refused empty, and what a calculation alone would take is said
+    // only where one runs.
     if (IsCalcMode(m_mode) || IsQuoteMode(m_mode) || (m_mode == UnattendedMode::CalcReport && !failedCase)) {
-        const std::wstring error = FindInputRangeError(*m_sub);
+        const std::wstring error =
+            FindInputRangeError(*m_sub, IsCalcMode(m_mode) ? InputUse::Calculation : InputUse::Reading);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
-        for (const InputDefault& taken : FindInputDefaults(*m_sub))
-            reportNote(InputDefaultText(taken) + L" (" + m_file + L")");
+        if (IsCalcMode(m_mode))
+            for (const InputDefault& taken : FindInputDefaults(*m_sub))
+                reportNote(InputDefaultText(taken) + L" (" + m_file + L")");
     }
     // The side files of a calculation (the calculation library's log, the export and exchange files),
     // the drawing of "/pc" and the drawing a calculation report shows must be writable before the

@@ -23,6 +23,7 @@
 #include "document/objects/ObjectOrders.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
+#include "document/project/InputRanges.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/ProjectPlace.h"
 #include "document/project/RunContext.h"
@@ -665,6 +666,60 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         return !name.empty() && ReadFileToStringA(text, writer.set(name)) &&
                text.find("%$REPORT_NUMBER") != std::string::npos;
     };
+
+    // What the report prints as a number (a placeholder with a unit or decimals: the case's own
+    // results in every section of the set, an item's in its own section) and the results it works
+    // its own figures out from (a solar plant's yearly balance, its collectors' area and count, the
+    // monthly series of its charts) are read as a calculation reads its inputs: a stored result
+    // emptied or edited into no number ("", " ", "3,5") was printed blank, or as 0.00, beside the
+    // case's verdict.
+    {
+        std::map<std::wstring, std::set<std::wstring>> templateNumbers; // by template file
+        auto numbersOf = [&templateNumbers](const std::wstring& file) -> const std::set<std::wstring>& {
+            const auto [at, added] = templateNumbers.try_emplace(file);
+            std::string text;
+            if (added && ReadFileToStringA(text, file))
+                CMakeRtf::NumberPlaceholders(text, at->second);
+            return at->second;
+        };
+        std::set<std::wstring> caseNumbers;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(ResolvePath(setFolder), ec))
+            if (entry.path().extension() == ".rtf") {
+                const std::set<std::wstring>& names = numbersOf(Utf8ToWide(entry.path().string()));
+                caseNumbers.insert(names.begin(), names.end());
+            }
+        const bool solar = kind == ResultsKind::SolarPlant;
+        if (solar)
+            for (const wchar_t* name : {L"QpY", keys::kQsY, keys::kQeY, L"HbY", L"FPrimRinnacsY", L"FPrimRinnpscY",
+                                        L"FPrimRinnrisY", L"FPrimRinnTotY"})
+                caseNumbers.insert(name);
+        std::map<int, const std::set<std::wstring>*> itemNumbers;
+        for (const auto& group : sectionGroups) {
+            const std::wstring name = sectionOf(group);
+            if (!name.empty())
+                for (uint32_t id : group)
+                    itemNumbers[static_cast<int>(id)] = &numbersOf(writer.set(name));
+        }
+        std::set<int> collectors;
+        for (const SolarObject* item : sub.items)
+            if (solar && item && item->object && item->object->vars.GetText(keys::kGroup) == L"SOLARCOLL")
+                collectors.insert(static_cast<int>(item->id));
+        const InputRangeFault stored = FindStoredNumberFault(sub, caseMap, [&](int key, const std::wstring& name) {
+            if (key == 0)
+                return caseNumbers.count(name) != 0 || (solar && SolarChartReadsValue(name));
+            if (collectors.count(key) &&
+                (name == keys::kPlAc || name == keys::kNumColl1 || name == keys::kNumColl2 || name == keys::kNumColl3))
+                return true;
+            const auto section = itemNumbers.find(key);
+            return section != itemNumbers.end() && section->second->count(name) != 0;
+        });
+        if (stored.Found()) {
+            const std::wstring text = StoredNumberText(stored) + (projectPath.empty() ? L"" : L" in " + projectPath);
+            WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", text);
+            return refuse(text + L"; no report was written");
+        }
+    }
 
     // What the results hold only in coded form, in words for every section that shows it; the
     // pictures and highlighted cells the program draws for them are its own RTF (reportRtf).

@@ -8,6 +8,7 @@
 #include "reports/chart/EmfChartPainter.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -22,6 +23,22 @@ double monthly(Vars& results, const std::wstring& base, int month)
 {
     return results.GetFloat(base + kMonthLetters[month], 0.0f);
 }
+
+// The monthly series of each use the charts draw: hot water, heating, pool.
+struct Use {
+    const wchar_t* key;      // chart names end with it
+    const wchar_t* fraction; // monthly fraction base
+    const wchar_t* demand;
+    const wchar_t* solar;
+    int fractionTitle;
+    int energyTitle;
+};
+const Use kUses[] = {
+    {L"ACS", L"Facs", L"Qacs", L"QSacsMx", txt::MonthlySolarFractionHot, txt::HotWaterDemandAnd},
+    {L"RIS", L"Fris", L"Qris", L"QSrisMx", txt::MonthlySolarFractionHeating, txt::HeatingDemandAndSolar},
+    {L"PSC", L"Fpsc", L"Qpsc", L"QSpscMx", txt::MonthlySolarFractionPool, txt::PoolDemandAndSolar}};
+// The series of the total balance: the daily irradiation, the whole demand, the solar yield.
+const wchar_t* const kTotalSeries[] = {L"Hb", L"Qp", L"QsMax"};
 
 std::vector<std::wstring> words(const std::wstring& text)
 {
@@ -71,21 +88,10 @@ std::vector<std::pair<std::wstring, std::wstring>> DrawSolarCharts(Vars& results
         if (chart::SaveChartMetafile(data, 900, 480, file))
             out.emplace_back(name, file);
     };
-    struct Use {
-        bool present;
-        const wchar_t* key;      // chart names end with it
-        const wchar_t* fraction; // monthly fraction base
-        const wchar_t* demand;
-        const wchar_t* solar;
-        int fractionTitle;
-        int energyTitle;
-    };
-    const Use uses[] = {
-        {hotWater, L"ACS", L"Facs", L"Qacs", L"QSacsMx", txt::MonthlySolarFractionHot, txt::HotWaterDemandAnd},
-        {heating, L"RIS", L"Fris", L"Qris", L"QSrisMx", txt::MonthlySolarFractionHeating, txt::HeatingDemandAndSolar},
-        {pool, L"PSC", L"Fpsc", L"Qpsc", L"QSpscMx", txt::MonthlySolarFractionPool, txt::PoolDemandAndSolar}};
-    for (const Use& use : uses) {
-        if (!use.present)
+    const bool present[] = {hotWater, heating, pool};
+    for (size_t u = 0; u < std::size(kUses); ++u) {
+        const Use& use = kUses[u];
+        if (!present[u])
             continue;
         chart::ChartData fraction = monthChart(GetLanguageString(use.fractionTitle) + L" [%]");
         fraction.SetSeriesName(0, GetLanguageString(use.fractionTitle));
@@ -113,12 +119,27 @@ std::vector<std::pair<std::wstring, std::wstring>> DrawSolarCharts(Vars& results
     styled(total, 1, {40, 80, 200}, chart::Marker::Dot);
     styled(total, 2, {230, 120, 0}, chart::Marker::Square);
     for (int m = 0; m < 12; ++m) {
-        total.SetValue(static_cast<size_t>(m), 0, monthly(results, L"Hb", m) / kJoulePerKWh * collectorArea * kDays[m]);
-        total.SetValue(static_cast<size_t>(m), 1, monthly(results, L"Qp", m) / kJoulePerKWh);
-        total.SetValue(static_cast<size_t>(m), 2, monthly(results, L"QsMax", m) / kJoulePerKWh);
+        total.SetValue(static_cast<size_t>(m), 0,
+                       monthly(results, kTotalSeries[0], m) / kJoulePerKWh * collectorArea * kDays[m]);
+        total.SetValue(static_cast<size_t>(m), 1, monthly(results, kTotalSeries[1], m) / kJoulePerKWh);
+        total.SetValue(static_cast<size_t>(m), 2, monthly(results, kTotalSeries[2], m) / kJoulePerKWh);
     }
     save(L"aTOT", total);
     return out;
+}
+
+bool SolarChartReadsValue(const std::wstring& name)
+{
+    if (name.size() < 2 || name.back() < L'A' || name.back() > L'L')
+        return false;
+    const std::wstring base = name.substr(0, name.size() - 1);
+    for (const Use& use : kUses)
+        if (base == use.fraction || base == use.demand || base == use.solar)
+            return true;
+    for (const wchar_t* series : kTotalSeries)
+        if (base == series)
+            return true;
+    return false;
 }
 
 bool DrawSolarSchema(const std::vector<SchemaBlock>& blocks, const std::wstring& path)

@@ -19,6 +19,11 @@ std::vector<std::pair<std::wstring, std::wstring>> DrawSolarCharts(Vars& results
                                                                    bool heating, bool pool,
                                                                    const std::wstring& folder);
 
+// Whether the charts read the value name: a month (A to L) of the monthly series they draw (the
+// fractions, demands and solar yields of each use, the irradiation Hb, the demand Qp and the yield
+// QsMax).
+bool SolarChartReadsValue(const std::wstring& name);
+
 // One block of the plant's schematic: its role and the name shown in it.
 struct SchemaBlock {
     enum Role { Collectors, PumpGroup, Storage, Load, Backup } role;

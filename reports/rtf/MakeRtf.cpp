@@ -324,18 +324,17 @@ const Unit* optionUnit(const std::wstring& unitName, int decimals)
     return &identity;
 }
 
-} // namespace
-
-void CMakeRtf::writePlaceholder(const std::string& text)
+// A placeholder's text split into its name, its unit option and its decimals (-1: none given).
+void splitPlaceholder(const std::string& text, std::string& name, std::string& option, int& decimals)
 {
     // Name and unit option: split at '[' and ']' after any leading brackets. A further piece of
     // digits after the unit ("NAME[unit][1]") fixes the decimals of the converted numbers.
     size_t start = text.find_first_not_of("[]");
     if (start == std::string::npos)
         start = text.size();
-    std::string name;
-    std::string option;
-    int decimals = -1;
+    name.clear();
+    option.clear();
+    decimals = -1;
     const size_t bracket = text.find_first_of("[]", start);
     if (bracket == std::string::npos) {
         name = text.substr(start);
@@ -353,6 +352,33 @@ void CMakeRtf::writePlaceholder(const std::string& text)
                 decimals = text[digits] - '0';
         }
     }
+}
+
+} // namespace
+
+void CMakeRtf::NumberPlaceholders(const std::string& templateText, std::set<std::wstring>& names)
+{
+    for (size_t at = templateText.find("%$"); at != std::string::npos; at = templateText.find("%$", at + 2)) {
+        const size_t end = templateText.find("$%", at + 2);
+        if (end == std::string::npos)
+            break;
+        std::string name, option;
+        int decimals = -1;
+        splitPlaceholder(templateText.substr(at + 2, end - at - 2), name, option, decimals);
+        // A unit the catalogue does not know prints the value as it stands.
+        const std::wstring unitName = option.empty() ? std::wstring() : RtfToText(option);
+        if (!name.empty() && name.find("_tab") == std::string::npos && optionUnit(unitName, decimals))
+            names.insert(AnsiToWide(name));
+        at = end;
+    }
+}
+
+void CMakeRtf::writePlaceholder(const std::string& text)
+{
+    std::string name;
+    std::string option;
+    int decimals = -1;
+    splitPlaceholder(text, name, option, decimals);
     const std::wstring unitName = option.empty() ? std::wstring() : RtfToText(option);
     const std::string out = name.find("_tab") != std::string::npos ? tableText(name, unitName, decimals)
                                                                    : valueText(name, unitName, decimals);

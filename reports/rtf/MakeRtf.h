@@ -116,6 +116,11 @@ class CMakeRtf
     // picture is found. The report that writes sets it from its run's context.
     std::wstring programFolder;
 
+    // The names of the values a template prints as numbers: its placeholders with a unit or with
+    // decimals ("%$plAc[m2][2]$%", "%$annuale[][0]$%"), whose values are converted and rounded.
+    // Table placeholders ("_tab") and names in column form are left out. Appended to names.
+    static void NumberPlaceholders(const std::string& templateText, std::set<std::wstring>& names);
+
   private:
     // The names whose values are the program's RTF; every other value is plain text.
     std::set<std::wstring> m_rtfNames;

@@ -367,7 +367,7 @@ TEST_F(EveryNumberRead, LeftEmptyIsRefusedNamingItsKeyOrItsDefaultIsSaid)
                 const std::string where = std::string(sample) + ": " + (v.group.empty() ? "project" : v.group) + " " +
                                           v.key + " = \"" + value + "\" ";
                 if (!run.refusal.empty()) {
-                    const std::string named = v.key + " = \"\" is empty: a number is required";
+                    const std::string named = v.key + " = \"" + value + "\" is empty: a number is required";
                     if (WideToUtf8(run.refusal).find(named) == std::string::npos)
                         faults += Utf8ToWide(where + "was refused without naming it: ") + run.refusal + L"\n";
                     ++refused;

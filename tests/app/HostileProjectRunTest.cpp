@@ -228,6 +228,7 @@ constexpr SampleRun kCascade{"BoilerCascade.tovra", "/cg"};
 constexpr SampleRun kCascadeQuote{"BoilerCascade.tovra", "/pg"};
 constexpr SampleRun kEquationQuote{"EquationPlant.tovra", "/pe"};
 constexpr SampleRun kFlueAssemblyQuote{"FlueAssembly.tovra", "/pc"};
+constexpr SampleRun kSolarQuote{"SolarPlantFull.tovra", "/p"};
 
 // The value set in a sample's items of a group, run with the switch that reads it, and what the
 // message must say of it.
@@ -249,8 +250,22 @@ HostileCase emptyValue(const char* name, SampleRun run, const char* group, const
                        run.sample,
                        run.mode,
                        [=](const std::string& p) { return setItemValue(p, group, key, value); },
-                       {"input error: item \"", std::string(key) + " = \"\" is empty: a number is required",
+                       {"input error: item \"", std::string(key) + " = \"" + value + "\" is empty: a number is required",
                         "nothing was changed"}};
+}
+
+// The first child key of a placed item's "object" element holding was set to value instead.
+std::function<std::string(const std::string&)> placement(const std::string& key, const std::string& was,
+                                                        const std::string& value)
+{
+    return [=](const std::string& p) {
+        std::string out = p;
+        const std::string from = "<" + key + ">" + was + "</" + key + ">";
+        const size_t at = out.find(from);
+        if (at != std::string::npos)
+            out.replace(at, from.size(), "<" + key + ">" + value + "</" + key + ">");
+        return out;
+    };
 }
 
 // The flue sample as edit makes it, calculated, and what the message must say.
@@ -353,6 +368,9 @@ const HostileCase kCases[] = {
     emptyValue("FlueBaseHeightEmptyQuoted", kFlueAssemblyQuote, "PYRX_BASE", "ALTEZZA_BASE"),
     emptyValue("AirDuctDiameterEmptyQuoted", kDuctQuote, "TUBAZIONE", "INT_DIAMETER"),
     emptyValue("AirDuctDiameterBlankQuoted", kDuctQuote, "TUBAZIONE", "INT_DIAMETER", "   "),
+    // A collector count the calculation would size, left empty in the project: nothing to bill.
+    emptyValue("SolarCollectorsEmptyQuoted", kSolarQuote, "SOLARCOLL", "numColl1"),
+    emptyValue("SolarCollectorsBlankQuoted", kSolarQuote, "SOLARCOLL", "numColl1", " "),
     emptyValue("SolarMonthlyHotWaterEmpty", kSolar, "LOAD_ACS", "gennaio"),
     emptyValue("SolarCollectorTiltEmpty", kSolar, "SOLARCOLL", "inclinazColl1"),
     emptyValue("SolarCollectorAzimuthEmpty", kSolar, "SOLARCOLL", "supAngAzim1"),
@@ -365,6 +383,17 @@ const HostileCase kCases[] = {
     itemValue("CascadeToleranceNegative", kCascade, "BOILER_TARQ", "TOLLGEN", "-10", "(a tolerance from 0 to 50 %)"),
     itemValue("CascadePowerNegativeQuoted", kCascadeQuote, "BOILER_TARQ", "webPowerTOT", "-140",
               "(a power from 0 to 100000 kW)"),
+    // The chimney's stretch (3 in the sample), read whole as every number of a file: "3,5" and
+    // "0x3" were read as 3, an empty one as 1, and calculated and written so. The text is quoted
+    // as it stands.
+    flueEdit("ElongationWithADecimalComma", placement("elongation", "3", "3,5"),
+             {"placed item", "its elongation \"3,5\" is not a number"}),
+    flueEdit("ElongationHexadecimal", placement("elongation", "3", "0x3"), {"its elongation \"0x3\" is not a number"}),
+    flueEdit("ElongationEmpty", placement("elongation", "3", ""), {"its elongation \"\" is empty"}),
+    flueEdit("DefinedNaN", placement("defined", "1", "NaN"), {"its defined \"NaN\" is not a number"}),
+    flueEdit("JointMatrixWithADecimalComma",
+             placement("matrix1", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1"),
+             {"the joint at line ", "its matrix1 \"1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1\" holds \"1,5\""}),
     // Texts under the limit of one text, beyond the limit of a file's texts together.
     flueEdit("ThirtyTextsOfNearlyTwoMegabytes",
              [](const std::string& p) {
@@ -430,7 +459,7 @@ TEST_F(CaseDocument, EditedAfterItsRunIsRefusedByTheQuoteAndTheReport)
         {"/pg", "NUMGEN", "1e30", "NUMGEN = 1e30 is outside its range"},
         {"/pg", "NUMGEN", "0x3", "NUMGEN = 0x3 is not a number"},
         {"/pg", "NUMGEN", "", "NUMGEN = \"\" is empty: a number is required"},
-        {"/pg", "NUMGEN", "  ", "NUMGEN = \"\" is empty: a number is required"},
+        {"/pg", "NUMGEN", "  ", "NUMGEN = \"  \" is empty: a number is required"},
     };
     // Every model's units (the cascade's own item keeps its 0).
     const std::regex numgen("<NUMGEN>([1-9][0-9]*)</NUMGEN>");
@@ -463,7 +492,91 @@ TEST_F(CaseDocument, EditedAfterItsRunIsRefusedByTheQuoteAndTheReport)
             runProgram(program.path(), {"/r", "Projects/FlueSystemFull_1.tovra", "/path", "Fumi"});
         EXPECT_EQ(run.status, 1) << run.stderrText;
         EXPECT_NE(run.stderrText.find("input error: item \""), std::string::npos) << run.stderrText;
-        EXPECT_NE(run.stderrText.find("ALTEZZA = \"\" is empty: a number is required"), std::string::npos)
+        EXPECT_NE(run.stderrText.find(std::string("ALTEZZA = \"") + value + "\" is empty: a number is required"),
+                  std::string::npos)
+            << run.stderrText;
+        EXPECT_EQ(projectFolder(), before);
+    }
+}
+
+// The solar sample's case document with its collector count or a stored result emptied or edited
+// into no number after its run: the quote ("/p") and the report ("/r ... /path Solare") refuse it
+// naming the file, the item (or the case's own results) and the key, quoting the text as the file
+// holds it, and every file of the folder stays as it was. The quote billed an empty count as 0
+// collectors and a blank one as 20, the report printed an empty count or fraction beside the
+// case's verdict; a quote never says that "the calculation sizes the collector field", as only a
+// calculation sizes it.
+TEST_F(CaseDocument, SolarCaseEmptiedIsRefusedByItsQuoteAndItsReport)
+{
+    program.write("Projects/SolarPlantFull.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "SolarPlantFull.tovra"));
+    ASSERT_EQ(runProgram(program.path(), {"/c", "Projects/SolarPlantFull.tovra"}).status, 0);
+    const std::string caseFile = "Projects/SolarPlantFull_1.tovra";
+    const std::string asWritten = TempAppFolder::read(program.path() / caseFile);
+    const std::vector<std::string> quote = {"/p", caseFile};
+    const std::vector<std::string> report = {"/r", caseFile, "/path", "Solare"};
+    ASSERT_EQ(runProgram(program.path(), quote).status, 0);
+    ASSERT_EQ(runProgram(program.path(), report).status, 0);
+
+    struct Edit {
+        const char* name;
+        std::vector<std::string> args;
+        const char* key;
+        const char* value;
+        const char* said;
+    };
+    const Edit edits[] = {
+        {"QuotedCountEmpty", quote, "numColl1", "", "input error: item \"SOLIS F20\" (id 1): numColl1 = \"\" is empty"},
+        {"QuotedCountBlank", quote, "numColl1", " ", "input error: item \"SOLIS F20\" (id 1): numColl1 = \" \" is empty"},
+        {"ReportedCountEmpty", report, "numColl1", "", "numColl1 = \"\" is empty: a number is required"},
+        {"ReportedFractionEmpty", report, "FacsY", "", "stored result: the case's own results: FacsY = \"\" is empty"},
+        {"ReportedFractionBlank", report, "FacsY", " ", "FacsY = \" \" is empty: a number is required"},
+        {"ReportedFractionWithComma", report, "FacsY", "0,7", "FacsY = \"0,7\" is not a number"},
+        {"ReportedAreaEmpty", report, "plAc", "",
+         "stored result: the results of item \"SOLIS F20\" (id 1): plAc = \"\" is empty"},
+        {"ReportedMonthlyFractionEmpty", report, "FacsC", "", "FacsC = \"\" is empty: a number is required"},
+        {"ReportedMonthlyDemandHexadecimal", report, "QacsA", "0x3", "QacsA = \"0x3\" is not a number"},
+        {"ReportedYearlyYieldEmpty", report, "QsY", "", "QsY = \"\" is empty: a number is required"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::regex element(std::string("<") + e.key + ">[^<]*</" + e.key + ">");
+        const std::string edited =
+            std::regex_replace(asWritten, element, std::string("<") + e.key + ">" + e.value + "</" + e.key + ">");
+        ASSERT_NE(edited, asWritten);
+        program.write(caseFile, edited);
+        const auto before = projectFolder();
+        const ProcessRun run = runProgram(program.path(), e.args);
+        EXPECT_EQ(run.status, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(e.said), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("SolarPlantFull_1.tovra"), std::string::npos) << run.stderrText;
+        EXPECT_EQ(run.stderrText.find("sizes the collector field"), std::string::npos) << run.stderrText;
+        EXPECT_EQ(projectFolder(), before);
+    }
+}
+
+// The flue sample's case document whose chimney's stretch (3, as calculated) was edited after its
+// run: its report refuses it, naming the file, the item and the key and quoting the text, and
+// every file of the folder stays as it was. "3,5" and "0x3" were read as 3, an empty one as 1.
+TEST_F(CaseDocument, PlacementNumberNotReadWholeIsRefusedByTheReport)
+{
+    program.write("Projects/FlueSystemFull.tovra",
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / "FlueSystemFull.tovra"));
+    ASSERT_EQ(runProgram(program.path(), {"/cc", "Projects/FlueSystemFull.tovra"}).status, 0);
+    const std::string caseFile = "Projects/FlueSystemFull_1.tovra";
+    const std::string asWritten = TempAppFolder::read(program.path() / caseFile);
+    const std::vector<std::string> report = {"/r", caseFile, "/path", "Fumi"};
+    for (const char* value : {"3,5", "0x3", "", " ", "nan"}) {
+        SCOPED_TRACE(std::string("elongation = \"") + value + "\"");
+        const std::string edited = placement("elongation", "3", value)(asWritten);
+        ASSERT_NE(edited, asWritten);
+        program.write(caseFile, edited);
+        const auto before = projectFolder();
+        const ProcessRun run = runProgram(program.path(), report);
+        EXPECT_EQ(run.status, 1) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("FlueSystemFull_1.tovra"), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find("placed item "), std::string::npos) << run.stderrText;
+        EXPECT_NE(run.stderrText.find(std::string("its elongation \"") + value + "\""), std::string::npos)
             << run.stderrText;
         EXPECT_EQ(projectFolder(), before);
     }

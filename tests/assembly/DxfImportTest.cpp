@@ -537,6 +537,11 @@ const BadDxf kBadDxf[] = {
      "has the value \"12abc\" (group 10"},
     {"Hexadecimal", Dxf({"0"}, "0\nLINE\n8\n0\n10\n0x10\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"),
      "has the value \"0x10\" (group 10"},
+    // A decimal comma, which the DXF reader took for a point: the line was drawn from x = 1.5.
+    {"DecimalComma", Dxf({"0"}, "0\nLINE\n8\n0\n10\n1,5\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"),
+     "has the value \"1,5\" (group 10"},
+    {"EmptyCoordinate", Dxf({"0"}, "0\nLINE\n8\n0\n10\n0\n20\n\n30\n0\n11\n1\n21\n0\n31\n0\n"),
+     "has the value \"\" (group 20"},
     // The extents set every arc's and circle's chord count: nan there left them all out.
     {"ExtentOfNan", "0\nSECTION\n2\nHEADER\n9\n$EXTMAX\n10\nnan\n20\n1\n30\n0\n0\nENDSEC\n" + Dxf({"0"}, Line("0", 0, 0, 1, 0)),
      "the header's $EXTMAX has the value \"nan\" (group 10, line 8)"},
@@ -659,8 +664,10 @@ TEST_P(ValuesNotFinite, AreFoundWithTheirEntityAndLine)
 
 const ValueScan kValueScans[] = {
     {"PlainNumbers", "0\nLINE\n8\nA\n10\n1.5\n20\n-2\n30\n1e3\n11\n.5\n21\n5.\n31\n+7\n0\nEOF\n", false},
-    // The reader reads ',' as '.': "1,5" is its 1.5.
-    {"CommaAsThePoint", "0\nLINE\n10\n1,5\n0\nEOF\n", false},
+    // DXF writes a '.' before the decimals: "1,5", which the reader took for 1.5, is no number, nor
+    // is a line of blanks (the reader, which trims its lines, reads it as an empty value).
+    {"CommaAsThePoint", "0\nLINE\n10\n1,5\n0\nEOF\n", true, L"LINE", L"", L"0", 10, 4, L"1,5"},
+    {"BlankValue", "0\nLINE\n8\nA\n20\n \n0\nEOF\n", true, L"LINE", L"", L"A", 20, 6, L""},
     {"Nan", "0\nLINE\n8\nA\n10\nnan\n0\nEOF\n", true, L"LINE", L"", L"A", 10, 6, L"nan"},
     // Blanks and CR LF line ends around the pairs; handle and layer after the value.
     {"InfAmongBlanksHandleAfter", " 0\r\nCIRCLE\r\n 40\r\n  INF \r\n  5\r\n2B\r\n  8\r\nWall\r\n0\r\nEOF\r\n", true,

@@ -132,4 +132,41 @@ TEST(PhysicalRanges, AValueIsReadAsANumberByItsNameGroupAndShape)
     EXPECT_EQ(WideToUtf8(EmptyNumberFault().text), "is empty: a number is required");
 }
 
+// A value read as a number that has no range of its own (a stored result a report prints): read
+// whole as every number a file holds, or refused for what it is.
+struct NumberText {
+    const char* name;
+    const wchar_t* value;
+    PhysicalFault::Kind kind;
+};
+
+const NumberText kNumberTexts[] = {
+    {"Whole", L"3", PhysicalFault::Kind::None},
+    {"WithBlanksAround", L" 0.716 ", PhysicalFault::Kind::None},
+    {"Exponent", L"7.38227e+07", PhysicalFault::Kind::None},
+    {"NegativeWithinSinglePrecision", L"-3.4e38", PhysicalFault::Kind::None},
+    {"Empty", L"", PhysicalFault::Kind::Empty},
+    {"Blank", L" \t", PhysicalFault::Kind::Empty},
+    {"DecimalComma", L"0,7", PhysicalFault::Kind::NotANumber},
+    {"Hexadecimal", L"0x3", PhysicalFault::Kind::NotANumber},
+    {"WithAUnit", L"3 m", PhysicalFault::Kind::NotANumber},
+    {"TwoNumbers", L"1 2", PhysicalFault::Kind::NotANumber},
+    {"NaN", L"NaN", PhysicalFault::Kind::NotHeld},
+    {"Infinite", L"-inf", PhysicalFault::Kind::NotHeld},
+    // 3.4e38 is about what single precision holds (3.40282e38); 1e39 is beyond it.
+    {"BeyondSinglePrecision", L"1e39", PhysicalFault::Kind::NotHeld},
+};
+
+class NumberFault : public ::testing::TestWithParam<NumberText>
+{
+};
+
+TEST_P(NumberFault, IsWhatTheTextIs)
+{
+    EXPECT_EQ(FindNumberFault(GetParam().value).kind, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NumberFault, ::testing::ValuesIn(kNumberTexts),
+                         [](const ::testing::TestParamInfo<NumberText>& info) { return std::string(info.param.name); });
+
 } // namespace

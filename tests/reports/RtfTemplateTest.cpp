@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -162,6 +163,22 @@ TEST_F(RtfWriterTest, UnitOptionConvertsValueAndTableCells)
     });
     UnitList().pop_back();
     EXPECT_EQ(out, "2500|2500");
+}
+
+// The values a template prints as numbers: its placeholders with a unit the units table holds or
+// with decimals. Plain placeholders, tables and units no table holds print the value as it stands.
+TEST_F(RtfWriterTest, NumberPlaceholdersAreThoseWithAUnitOrDecimals)
+{
+    auto unit = std::make_unique<Unit>();
+    unit->name = L"m\u00b2rtf"; // a name no other test loads; stored in templates as "m\\'b2rtf"
+    unit->scale = 1.0;
+    UnitList().push_back(std::move(unit));
+    std::set<std::wstring> names;
+    CMakeRtf::NumberPlaceholders("{\\rtf1 %$NAME$% %$plAc[m\\'b2rtf][2]$% %$annuale[][0]$% %$COUNT[m\\'b2rtf]$% "
+                                 "%$P_tab[m\\'b2rtf][1]$% %$ODD[nounit]$% %$GRAPH_aACS$%\\par}",
+                                 names);
+    UnitList().pop_back();
+    EXPECT_EQ(names, (std::set<std::wstring>{L"plAc", L"annuale", L"COUNT"}));
 }
 
 // "NAME[unit][d]": every converted number with d decimals, rounded, in values (each tab-separated

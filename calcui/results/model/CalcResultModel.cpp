@@ -16,6 +16,7 @@
 #include "core/UiServices.h"
 #include "core/Vars.h"
 #include "core/maths/ColorNames.h"
+#include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/InputRanges.h"
 #include "gridforms/model/RangeMessages.h"
@@ -25,6 +26,8 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace results
 {
@@ -183,6 +186,56 @@ void withdrawResultsStepWithoutResults(SolarDoc& sub)
     if (sub.glView)
         sub.glView->UpdatePanelButtons(sub.panelFlags);
 }
+// The values of the sub-project as they stand before a calculation in the windows, put back when
+// it ends: the calculation works on the project's own items (the values the wizard's pages gave
+// them among them), and a driver that wrote into them as it read (a name read with a default is
+// added with it: a solar plant's empty numColl1, its collectors' RIS_ENABLE) or set a flag of its
+// own in the project's data would leave values that no one applied, saved with the project and
+// read by its quote (an empty numColl1 billed as 0 collectors). What the calculation works out
+// reaches the project only through the results window's "Applica", from the case maps.
+class ProjectValuesKept
+{
+  public:
+    explicit ProjectValuesKept(SolarDoc& sub) : m_sub(sub), m_project(sub.projectVars)
+    {
+        m_items.reserve(sub.items.size());
+        for (SolarObject* item : sub.items)
+            if (item)
+                m_items.push_back({item, item->id, item->varsDbObj, item->object,
+                                   item->object ? item->object->vars : Vars()});
+    }
+    ~ProjectValuesKept()
+    {
+        m_sub.projectVars.Assign(m_project);
+        // Only the items that are still the sub-project's, with their design objects.
+        std::unordered_map<const SolarObject*, const Kept*> kept;
+        for (const Kept& k : m_items)
+            kept[k.item] = &k;
+        for (SolarObject* item : m_sub.items) {
+            const auto found = item ? kept.find(item) : kept.end();
+            if (found == kept.end() || found->second->id != item->id)
+                continue;
+            item->varsDbObj.Assign(found->second->values);
+            if (item->object && item->object == found->second->object)
+                item->object->vars.Assign(found->second->objectValues);
+        }
+    }
+    ProjectValuesKept(const ProjectValuesKept&) = delete;
+    ProjectValuesKept& operator=(const ProjectValuesKept&) = delete;
+
+  private:
+    struct Kept {
+        const SolarObject* item;
+        int id;
+        Vars values;
+        const Object* object;
+        Vars objectValues;
+    };
+    SolarDoc& m_sub;
+    Vars m_project;
+    std::vector<Kept> m_items;
+};
+
 } // namespace
 
 bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wstring& reason)
@@ -203,7 +256,11 @@ bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wst
     LogLineCapture capture;
     // A file the machine could not write (a full disk) is this run's to say, not an earlier one's.
     ClearSideFileFault();
-    const bool ran = RunCalculation(&sub, context);
+    bool ran = false;
+    {
+        const ProjectValuesKept kept(sub);
+        ran = RunCalculation(&sub, context);
+    }
     reason = capture.LastProblem();
     lastRun() = {&sub, reason, LastRefusal(), SideFileFault()};
     // Results of the design as it stands are current, whatever an edit left out of date before.

@@ -94,6 +94,34 @@ TEST_F(XmlFixture, WithoutMatrixThePoseComesFromPositionAndOrientation)
     ExpectMatNear(back->world, o->world, 1e-9);
 }
 
+// A file written before a child of the placement was kept stays readable: a child that is not
+// there keeps what the object has (its flags), and gives no stretch, no height of its own, the
+// origin and no rotation. (A child that is there and empty is refused: see the bad files of
+// TovraDocTest.)
+TEST_F(XmlFixture, AnOlderFileWithoutItsPlacementChildrenKeepsWhatTheObjectHas)
+{
+    Object* o = s.add();
+    o->world = awkwardPose();
+    o->SaveXml(item);
+    for (const wchar_t* child : {L"elongation", L"height", L"hidden", L"defined", L"position", L"orientation"})
+        removeChild(child);
+    Object* back = s.add();
+    back->hidden = true;
+    back->defined = true;
+    ASSERT_TRUE(back->LoadXml(item));
+    EXPECT_TRUE(back->hidden);
+    EXPECT_TRUE(back->defined);
+    EXPECT_FLOAT_EQ(back->elongation, 1.0f);
+    EXPECT_FLOAT_EQ(back->height, 0.0f);
+    ExpectMatNear(back->world, o->world, 1e-14);
+    // Without the matrix too: at the origin, turned by nothing.
+    removeChild(L"matrix");
+    Object* bare = s.add();
+    bare->world = awkwardPose();
+    ASSERT_TRUE(bare->LoadXml(item));
+    ExpectMatNear(bare->world, Matrice(), 0.0);
+}
+
 TEST_F(XmlFixture, ElongationZeroReadsAsOneAndTwoStretchesTheEnds)
 {
     Object* o = s.add();

@@ -405,9 +405,14 @@ TEST_F(ShippedRanges, EverySampleTemplateAndDocumentModelIsWithinItsRanges)
 } // namespace
 
 // A value left empty or blank where a calculation reads a number: refused naming the item and the
-// key, or, where the calculation takes a value of its own for it, passed and that value said.
+// key (quoting the value as it stands, blanks and all), or, where the calculation takes a value of
+// its own for it, passed and that value said. A quote or a report takes nothing for it: a count the
+// calculation sizes is refused there too (a quote billed an empty collector count as 0 collectors,
+// a blank one as 20), and nothing is said of the rest.
 namespace
 {
+
+const char kRequiredText[] = "is empty: a number is required";
 
 struct EmptyCase {
     const char* name;
@@ -422,6 +427,8 @@ struct EmptyCase {
     const wchar_t* load = nullptr;
     // The first month's energy of a hot-water load, typed; nullptr: none.
     const wchar_t* firstMonth = nullptr;
+    // A value the calculation takes for itself that a quote or a report refuses: a count it sizes.
+    bool sized = false;
 };
 
 class EmptyNumber : public ::testing::TestWithParam<EmptyCase>
@@ -454,15 +461,22 @@ TEST_P(EmptyNumber, IsRefusedOrItsDefaultIsSaid)
     }
 
     const std::string error = WideToUtf8(FindInputRangeError(sub));
+    const std::string read = WideToUtf8(FindInputRangeError(sub, InputUse::Reading));
     const std::vector<InputDefault> defaults = FindInputDefaults(sub);
+    const std::string where = c.group ? "item \"Part\" (id 4): " : "the project's data: ";
+    const std::string refusal =
+        "input error: " + where + WideToUtf8(c.key) + " = \"" + WideToUtf8(c.value) + "\" " + (*c.refused ? c.refused : kRequiredText);
     if (*c.refused) {
-        const std::string where = c.group ? "item \"Part\" (id 4): " : "the project's data: ";
-        EXPECT_NE(error.find("input error: " + where + WideToUtf8(c.key) + " = \"\" " + c.refused), std::string::npos)
-            << error;
+        EXPECT_NE(error.find(refusal), std::string::npos) << error;
+        EXPECT_EQ(read, error);
         EXPECT_TRUE(defaults.empty());
         return;
     }
     EXPECT_EQ(error, "");
+    if (c.sized)
+        EXPECT_NE(read.find(refusal), std::string::npos) << read;
+    else
+        EXPECT_EQ(read, "");
     if (!c.taken) {
         EXPECT_TRUE(defaults.empty());
         return;
@@ -485,9 +499,10 @@ const EmptyCase kEmptyCases[] = {
     // A choice rather than a number: passed, and nothing said of it.
     {"EquationHeatPumpCoolingEfficiency", L"equation", L"HEATPUMP", L"EER_MAX", L"", "", nullptr},
     // A solar plant sizes a field left without its count, never its tilt or azimuth.
-    {"SolarCollectorCount", L"solar", L"SOLARCOLL", L"numColl1", L"", "", "the calculation sizes the collector field"},
+    {"SolarCollectorCount", L"solar", L"SOLARCOLL", L"numColl1", L"", "", "the calculation sizes the collector field",
+     nullptr, nullptr, true},
     {"SolarCollectorCountBlank", L"solar", L"SOLARCOLL", L"numColl1", L"   ", "",
-     "the calculation sizes the collector field"},
+     "the calculation sizes the collector field", nullptr, nullptr, true},
     {"SolarCollectorTilt", L"solar", L"SOLARCOLL", L"inclinazColl1", L"", kRequired, ""},
     {"SolarCollectorAzimuth", L"solar", L"SOLARCOLL", L"supAngAzim1", L"  ", kRequired, ""},
     {"SolarMonthlyHotWater", L"solar", L"LOAD_ACS", L"gennaio", L"", kRequired, ""},

@@ -132,6 +132,39 @@ TEST_F(PanelModelTest, AQuoteOfAnImpossibleNumberIsRefusedNamingIt)
     EXPECT_EQ(opened, 1);
 }
 
+// A solar field whose collector count is still empty, or blank, has nothing to bill: the quote
+// window, which showed "pz 0" under no red line, is not opened, and the message names the item and
+// the key. Only a calculation sizes the field.
+TEST_F(PanelModelTest, AQuoteOfACollectorCountLeftEmptyIsRefusedNamingIt)
+{
+    testsupport::ShippedLanguageTexts texts(testsupport::ShippedLanguageTexts::Italian);
+    SolarDoc* sub = AddSub(L"solar", L"Home", L"Plant");
+    sub->panelFlags[kButtonQuote] = true;
+    auto* collector = new SolarObject;
+    collector->owner = sub;
+    collector->id = 1;
+    collector->varsDbObj.Set(L"NAME", L"SOLIS F20");
+    collector->varsDbObj.Set(L"GROUP", L"SOLARCOLL");
+    sub->items.push_back(collector);
+    int opened = 0;
+    PanelHooks hooks;
+    hooks.quoteDialog = [&](SolarDoc&) { ++opened; };
+    for (const wchar_t* count : {L"", L" "}) {
+        SCOPED_TRACE("numColl1 = \"" + WideToUtf8(count) + "\"");
+        ui.messages.clear();
+        collector->varsDbObj.Set(L"numColl1", count);
+        EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::Refused);
+        EXPECT_EQ(opened, 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string said = WideToUtf8(ui.messages[0].text);
+        EXPECT_NE(said.find("SOLIS F20"), std::string::npos) << said;
+        EXPECT_NE(said.find("numColl1"), std::string::npos) << said;
+    }
+    collector->varsDbObj.Set(L"numColl1", L"2");
+    EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::DialogOpened);
+    EXPECT_EQ(opened, 1);
+}
+
 // A boiler cascade is chosen by the unattended run only: its "Calcolo", its results and the
 // information form's calculation say so in one sentence, the cascade's own (never the flue
 // calculation's list of missing items a calculation of another sub-project left behind), and open

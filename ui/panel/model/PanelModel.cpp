@@ -118,7 +118,9 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
     // A number the quote reads outside its physical range is refused as an unattended quote refuses
     // it: an air duct of -10 m would be priced at a negative total.
     // The log names the key as the file holds it; the designer reads the page and row that show it.
-    if (const InputRangeFault fault = FindInputRangeFault(sub); fault.Found()) {
+    // A count the calculation sizes and that is still empty (a solar field's collectors) has nothing
+    // to bill: refused too.
+    if (const InputRangeFault fault = FindInputRangeFault(sub, InputUse::Reading); fault.Found()) {
         WriteLogText(L"ERROR - " + InputRangeText(fault));
         Ui().MessageBox(InputRangeMessage(fault), GetLanguageString(txt::InvalidValues), MB_OK | MB_ICONERROR);
         return QuoteOutcome::Refused;
