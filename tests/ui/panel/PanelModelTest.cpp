@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace panelui;
 
 namespace
@@ -301,6 +303,37 @@ TEST_F(PanelModelTest, SimulationQuoteCalculatesAndQuotesItsEnabledPlantsFirst)
     }
     EXPECT_TRUE(plantOff->quoteRows.empty());
     EXPECT_EQ(dialogs, 1);
+}
+
+// A plant that names a group of the simulation's quote (LEVEL1_REPLACE) has its rows offered for
+// that group while the simulation's quote window is open, and only then: a plant without the name,
+// a name of blanks and an entry an earlier command left are not offered, and nothing stays once
+// the window is closed (the entries point into the plants' own rows).
+TEST_F(PanelModelTest, PlantsNamingAGroupOfTheSimulationsQuoteOfferTheirRowsForIt)
+{
+    SolarDoc* sim = AddSub(L"sim", L"sim", L"Sim");
+    SolarDoc* named = AddSub(L"plant", L"A", L"Sim");
+    SolarDoc* unnamed = AddSub(L"plant", L"B", L"Sim");
+    SolarDoc* blank = AddSub(L"plant", L"C", L"Sim");
+    named->subDocId = 11;
+    unnamed->subDocId = 12;
+    blank->subDocId = 13;
+    for (SolarDoc* plant : {named, unnamed, blank})
+        plant->projectVars.Set(L"OFFER_PLANT_ENABLE", L"1");
+    named->projectVars.Set(L"LEVEL1_REPLACE", L" 08 Impianti ");
+    blank->projectVars.Set(L"LEVEL1_REPLACE", L"  ");
+    sim->panelFlags[kButtonQuote] = true;
+    VarsArray left;
+    sim->quoteObjects[L"left by an earlier quote"] = &left;
+    PanelHooks hooks;
+    hooks.calculationWizard = [](SolarDoc&, int, bool&) { return true; };
+    hooks.generatePlantQuote = [](SolarDoc&) { return true; };
+    std::map<std::wstring, void*> offered;
+    hooks.quoteDialog = [&](SolarDoc& s) { offered = s.quoteObjects; };
+    EXPECT_EQ(OpenQuote(*sim, hooks), QuoteOutcome::DialogOpened);
+    EXPECT_EQ(offered, (std::map<std::wstring, void*>{{L"08 Impianti", &named->quoteRows}}));
+    EXPECT_TRUE(sim->quoteObjects.empty());
+    EXPECT_EQ(unnamed->projectVars.IndexOf(L"LEVEL1_REPLACE"), -1) << "the name was added to the plant";
 }
 
 } // namespace
