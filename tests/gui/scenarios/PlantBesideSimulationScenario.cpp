@@ -19,8 +19,10 @@
 #include "gridforms/wx/GridFormWindow.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"
+#include "reports/RtfTestSupport.h"
 #include "ui/frame/DocumentWindow.h"
 #include "ui/frame/MainFrame.h"
+#include "ui/frame/model/FrameCommands.h"
 #include "ui/panel/ProjectButtonPanel.h"
 #include "ui/quote/QuoteDialog.h"
 #include "view3d/tree/CatalogTreePanel.h"
@@ -117,6 +119,99 @@ class PlantBesideSimulation : public ShippedProgram
         ASSERT_NE(tree, nullptr);
         ASSERT_TRUE(ShowPanelPageOf(tree, 8));
     }
+
+    // "Calcolo" with the pages unchanged, the results read (the last value of curve) and applied.
+    Shown CalculateAndApply(const std::wstring& curve)
+    {
+        Shown shown;
+        CalculateFromPanel(
+            Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
+            [&](results::ResultsDialog& dialog) {
+                shown = ReadResults(dialog, curve);
+                Click(dialog.OkButton());
+            });
+        return shown;
+    }
+
+    // "Preventivo" of a sub-project without plants to quote first: its quote window's total.
+    double QuoteAlone(const std::string& what)
+    {
+        double total = -1;
+        QuoteFromPanel(Frame(), {"Preventivo", "", ""}, 0, false, [&](quoteui::QuoteDialog& dialog) {
+            total = Amount(dialog.TotalField()->GetValue());
+            Step(what);
+            Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
+        });
+        return total;
+    }
+
+    // The simulation's "Preventivo" with its plant enabled for the offer: the message that the plant
+    // is calculated and quoted first, the plant's results (applied), the plant's quote, then the
+    // simulation's; the plant's results and the two totals.
+    struct PlantFirstQuote {
+        bool said = false;
+        Shown plant;
+        double plantTotal = -1, total = -1;
+    };
+    PlantFirstQuote QuoteWithThePlantFirst()
+    {
+        PlantFirstQuote out;
+        const SeenDialog said = WhenMessageBoxShows(GetLanguageString(txt::PlantsEnabledForOffer), wxID_OK,
+                                                    [](const wxRect&) { Step("the plants are calculated first"); });
+        WhenDialogShows<results::ResultsDialog>([&](results::ResultsDialog& dialog) {
+            PumpFor(300);
+            out.plant = ReadResults(dialog, L"P_1");
+            Step("the plant's results");
+            Click(dialog.OkButton());
+        });
+        WhenDialogShows<quoteui::QuoteDialog>([&](quoteui::QuoteDialog& dialog) {
+            PumpFor(300);
+            out.plantTotal = Amount(dialog.TotalField()->GetValue());
+            Step("the plant's quote");
+            Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
+        });
+        const SeenDialog quote = WhenDialogShows<quoteui::QuoteDialog>([&](quoteui::QuoteDialog& dialog) {
+            PumpFor(300);
+            out.total = Amount(dialog.TotalField()->GetValue());
+            Step("the simulation's quote");
+            Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
+        });
+        EXPECT_TRUE(ClickListItem(ShownProjectPanel(Frame())->List(), "Preventivo"));
+        EXPECT_TRUE(Pump([&] { return quote->ended; }, 120000)) << "no quote of the simulation";
+        out.said = said->ended;
+        return out;
+    }
+
+    // The report from the results window's report button: its text, and its tables without the rows
+    // that name the day it was written.
+    std::string ReportFromResults(std::vector<std::vector<std::string>>& tables)
+    {
+        std::string report;
+        CalculateFromPanel(Frame(), "Risultati del calcolo", {}, [&](results::ResultsDialog& dialog) {
+            for (const auto& cell : dialog.Summary()->Form().cells)
+                if (cell->attributes.texts[GA_ID].rfind(L"idRELAZ_", 0) == 0) {
+                    const size_t before = shell.files.size();
+                    ClickGridCell(dialog.Summary(), cell->top, cell->left);
+                    if (Pump([&] { return shell.files.size() > before; }, 60000))
+                        report = ReadFileText(shell.files.back());
+                    Step("the report written");
+                    break;
+                }
+            Click(FindById(&dialog, wxID_CANCEL));
+        });
+        const rtftest::RtfDocument doc = rtftest::ParseRtf(report);
+        tables.clear();
+        for (const auto& row : doc.tableRows) {
+            bool dated = false;
+            for (const std::string& cell : row)
+                dated = dated || cell.find("Data") != std::string::npos || cell.find("/20") != std::string::npos;
+            if (!dated)
+                tables.push_back(row);
+        }
+        return WideToUtf8(doc.unicodeText);
+    }
+
+    ShellOpens shell;
 };
 
 TEST_F(PlantBesideSimulation, FromNewTheValueCheckRecalculatesAndQuotesThePlantFirst)
@@ -255,4 +350,69 @@ TEST_F(PlantBesideSimulation, FromNewTheValueCheckRecalculatesAndQuotesThePlantF
               std::string::npos);
 }
 
+// The sample of a room with its plant (Projects/SimulationPlant.tovra) through a designer's whole
+// cycle: the simulation and its plant calculated and applied, the plant quoted (which enables it for
+// the simulation's offer), the simulation's quote (the plant calculated and quoted first), the
+// simulation's report, File > Save, File > Close, the file opened again, and all of it once more
+// with the same figures and verdicts. By hand: the room of 40 W/K with its 1000 W stays at -5 + 1000 / 40 = 20 C
+// all day; the radiator gives 40 x 25 = 1000 W, under its warning limit of 1080 W; the plant's
+// quote is the radiator 310.00 and its valve 42.50, 352.50, and so is the simulation's (the plant's
+// rows in place of the room's lump sum of 400.00).
+TEST_F(PlantBesideSimulation, TheSampleThroughTheWholeCycle)
+{
+    TovraDoc* doc = OpenFromStartDialog("SimulationPlant.tovra");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->subProjects.size(), 2u);
+    Step("the sample open");
+    const fs::path saved = Project("SimulationPlant.tovra");
+    std::vector<std::vector<std::string>> tables, again;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round == 1 ? "as it ships" : "saved and opened again");
+        doc = Frame()->Documents().Documents().front().get();
+        SolarDoc& sim = *doc->subProjects[0];
+        SolarDoc& plant = *doc->subProjects[1];
+        ASSERT_TRUE(ShowTabOf(*doc, sim));
+        ShowButtons(*doc, sim);
+        const Shown room = CalculateAndApply(L"T_1");
+        EXPECT_EQ(room.verdict, L"\u2714");
+        EXPECT_NEAR(Number(room.last), 20.0, 0.005) << WideToUtf8(room.last);
+        ASSERT_TRUE(ShowTabOf(*doc, plant));
+        ShowButtons(*doc, plant);
+        const Shown radiator = CalculateAndApply(L"P_1");
+        EXPECT_EQ(radiator.verdict, L"\u2714");
+        EXPECT_EQ(Number(radiator.last), 1000.0) << WideToUtf8(radiator.last);
+        EXPECT_NEAR(QuoteAlone("the plant's quote"), 352.50, 0.005);
+        ASSERT_TRUE(ShowTabOf(*doc, sim));
+        ShowButtons(*doc, sim);
+        if (round == 1) {
+            const PlantFirstQuote quote = QuoteWithThePlantFirst();
+            EXPECT_TRUE(quote.said) << "nothing said of the plant quoted first";
+            EXPECT_EQ(quote.plant.verdict, L"\u2714");
+            EXPECT_EQ(Number(quote.plant.last), 1000.0) << WideToUtf8(quote.plant.last);
+            EXPECT_NEAR(quote.plantTotal, 352.50, 0.005);
+            EXPECT_NEAR(quote.total, 352.50, 0.005);
+        } else {
+            // Opened again, the plant's quote stands as it was saved and is not made again, so the
+            // plant is not enabled for the offer anew (a project read counts none enabled); the
+            // simulation's quote, saved with the plant's rows, opens as it was.
+            EXPECT_NEAR(QuoteAlone("the simulation's quote as saved"), 352.50, 0.005);
+        }
+        const std::string report = ReportFromResults(round == 1 ? tables : again);
+        EXPECT_NE(report.find("Verificato"), std::string::npos) << report;
+        if (round == 2)
+            break;
+        ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileSave)));
+        ASSERT_TRUE(Pump([&] { return !doc->IsModified(); }, 20000)) << "File > Save left the document modified";
+        Step("saved");
+        ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileClose)));
+        ASSERT_TRUE(Pump([&] { return Frame()->Documents().Documents().empty(); })) << "File > Close left the document";
+        AnswerFileDialog(saved.string());
+        ASSERT_TRUE(PickMenuCommand(Frame(), MainFrame::WxId(cmd::FileOpen)));
+        ASSERT_TRUE(Pump([&] { return Frame()->Documents().Documents().size() == 1; }, 20000)) << "nothing opened";
+        PumpFor(500);
+        Step("opened again");
+    }
+    EXPECT_FALSE(tables.empty()) << "the report has no table";
+    EXPECT_EQ(again, tables) << "the report of the project opened again";
+}
 } // namespace plant_beside_simulation_scenario
