@@ -153,11 +153,15 @@ class PlantBesideSimulation : public ShippedProgram
         Shown plant;
         double plantTotal = -1, total = -1;
     };
-    PlantFirstQuote QuoteWithThePlantFirst()
+    // remade: the simulation holds a quote made before, which the window offers to make again
+    // (answered Yes).
+    PlantFirstQuote QuoteWithThePlantFirst(bool remade = false)
     {
         PlantFirstQuote out;
         const SeenDialog said = WhenMessageBoxShows(GetLanguageString(txt::PlantsEnabledForOffer), wxID_OK,
                                                     [](const wxRect&) { Step("the plants are calculated first"); });
+        const SeenDialog again =
+            remade ? AnswerMessageBox(GetLanguageString(txt::ProjectHasChangedRegenerate), wxID_YES) : SeenDialog();
         WhenDialogShows<results::ResultsDialog>([&](results::ResultsDialog& dialog) {
             PumpFor(300);
             out.plant = ReadResults(dialog, L"P_1");
@@ -179,6 +183,9 @@ class PlantBesideSimulation : public ShippedProgram
         EXPECT_TRUE(ClickListItem(ShownProjectPanel(Frame())->List(), "Preventivo"));
         EXPECT_TRUE(Pump([&] { return quote->ended; }, 120000)) << "no quote of the simulation";
         out.said = said->ended;
+        if (again) {
+            EXPECT_TRUE(again->ended) << "the quote made before was not offered to be made again";
+        }
         return out;
     }
 
@@ -351,9 +358,10 @@ TEST_F(PlantBesideSimulation, FromNewTheValueCheckRecalculatesAndQuotesThePlantF
 }
 
 // The sample of a room with its plant (Projects/SimulationPlant.tovra) through a designer's whole
-// cycle: the simulation and its plant calculated and applied, the plant quoted (which enables it for
-// the simulation's offer), the simulation's quote (the plant calculated and quoted first), the
-// simulation's report, File > Save, File > Close, the file opened again, and all of it once more
+// cycle: the simulation calculated, applied and quoted (the room's lump sum: nothing differs and
+// no plant is enabled yet), its plant calculated, applied and quoted (which enables it for the
+// simulation's offer), the simulation's quote again (the plant calculated and quoted first, the
+// quote made before offered to be made again), the simulation's report, File > Save, File > Close, the file opened again, and all of it once more
 // with the same figures and verdicts. By hand: the room of 40 W/K with its 1000 W stays at -5 + 1000 / 40 = 20 C
 // all day; the radiator gives 40 x 25 = 1000 W, under its warning limit of 1080 W; the plant's
 // quote is the radiator 310.00 and its valve 42.50, 352.50, and so is the simulation's (the plant's
@@ -376,6 +384,11 @@ TEST_F(PlantBesideSimulation, TheSampleThroughTheWholeCycle)
         const Shown room = CalculateAndApply(L"T_1");
         EXPECT_EQ(room.verdict, L"\u2714");
         EXPECT_NEAR(Number(room.last), 20.0, 0.005) << WideToUtf8(room.last);
+        // Quoted as it ships: the room is the one its plant is designed for and the plant is not
+        // quoted yet, so nothing is quoted first; the room's lump sum.
+        if (round == 1) {
+            EXPECT_NEAR(QuoteAlone("the simulation's lump sum"), 400.00, 0.005);
+        }
         ASSERT_TRUE(ShowTabOf(*doc, plant));
         ShowButtons(*doc, plant);
         const Shown radiator = CalculateAndApply(L"P_1");
@@ -385,7 +398,7 @@ TEST_F(PlantBesideSimulation, TheSampleThroughTheWholeCycle)
         ASSERT_TRUE(ShowTabOf(*doc, sim));
         ShowButtons(*doc, sim);
         if (round == 1) {
-            const PlantFirstQuote quote = QuoteWithThePlantFirst();
+            const PlantFirstQuote quote = QuoteWithThePlantFirst(true);
             EXPECT_TRUE(quote.said) << "nothing said of the plant quoted first";
             EXPECT_EQ(quote.plant.verdict, L"\u2714");
             EXPECT_EQ(Number(quote.plant.last), 1000.0) << WideToUtf8(quote.plant.last);

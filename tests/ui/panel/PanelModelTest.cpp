@@ -334,6 +334,25 @@ TEST_F(PanelModelTest, PlantsNamingAGroupOfTheSimulationsQuoteOfferTheirRowsForI
     EXPECT_EQ(offered, (std::map<std::wstring, void*>{{L"08 Impianti", &named->quoteRows}}));
     EXPECT_TRUE(sim->quoteObjects.empty());
     EXPECT_EQ(unnamed->projectVars.IndexOf(L"LEVEL1_REPLACE"), -1) << "the name was added to the plant";
+    // No quote of the simulation yet: nothing to make again.
+    EXPECT_EQ(sim->quoteOutdated, 0);
+
+    // A quote the simulation made before (its lump sum where the plant's rows go) is offered to be
+    // made again; without a plant that names a group, it stands.
+    struct Row {
+        const char* name;
+        const wchar_t* level; // the named plant's LEVEL1_REPLACE
+        int outdated;
+    } rows[] = {{"a plant names a group", L"08 Impianti", 1}, {"no plant names a group", L"", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        named->projectVars.Set(L"LEVEL1_REPLACE", row.level);
+        sim->quoteRows.clear();
+        sim->quoteRows.Add(Vars());
+        sim->quoteOutdated = 0;
+        EXPECT_EQ(OpenQuote(*sim, hooks), QuoteOutcome::DialogOpened);
+        EXPECT_EQ(sim->quoteOutdated, row.outdated);
+    }
 }
 
 } // namespace

@@ -199,6 +199,10 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
         }
         if (hooks.activateSubProject && !plants.empty())
             hooks.activateSubProject(nullptr);
+        // A quote the simulation made before holds its own rows where the plants' now go: the
+        // quote window offers to make it again.
+        if (!sub.quoteObjects.empty() && !sub.quoteRows.empty())
+            sub.quoteOutdated = 1;
     }
     if (hooks.quoteDialog)
         hooks.quoteDialog(sub);
