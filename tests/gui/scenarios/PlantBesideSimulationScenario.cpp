@@ -30,9 +30,9 @@
 #include <wx/grid.h>
 #include <wx/notebook.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace plant_beside_simulation_scenario
 {
@@ -105,7 +105,7 @@ class PlantBesideSimulation : public ShippedProgram
         return page ? dynamic_cast<W*>(FindWindowIf(page, [](wxWindow* w) { return dynamic_cast<W*>(w) != nullptr; }))
                     : nullptr;
     }
-    // The project panel of sub brought to its button page, or to its catalogue tree.
+    // The project panel of sub brought to its button page.
     void ShowButtons(TovraDoc& doc, SolarDoc& sub)
     {
         auto* panel = InPageOf<panelui::ProjectButtonPanel>(doc, sub);
@@ -113,6 +113,7 @@ class PlantBesideSimulation : public ShippedProgram
         ShowPanelPageOf(panel, 8, true);
         PumpFor(200);
     }
+    // The project panel of sub brought to its catalogue tree.
     void ShowTree(TovraDoc& doc, SolarDoc& sub)
     {
         auto* tree = InPageOf<CatalogTreePanel>(doc, sub);
@@ -123,26 +124,26 @@ class PlantBesideSimulation : public ShippedProgram
     // "Calcolo" with the pages unchanged, the results read (the last value of curve) and applied.
     Shown CalculateAndApply(const std::wstring& curve)
     {
-        Shown shown;
+        auto shown = std::make_shared<Shown>(); // see QuoteWithThePlantFirst
         CalculateFromPanel(
             Frame(), "Calcolo", [](WizardDialog& dialog) { NextToFinish(dialog); },
-            [&](results::ResultsDialog& dialog) {
-                shown = ReadResults(dialog, curve);
+            [shown, curve](results::ResultsDialog& dialog) {
+                *shown = ReadResults(dialog, curve);
                 Click(dialog.OkButton());
             });
-        return shown;
+        return *shown;
     }
 
     // "Preventivo" of a sub-project without plants to quote first: its quote window's total.
     double QuoteAlone(const std::string& what)
     {
-        double total = -1;
-        QuoteFromPanel(Frame(), {"Preventivo", "", ""}, 0, false, [&](quoteui::QuoteDialog& dialog) {
-            total = Amount(dialog.TotalField()->GetValue());
+        auto total = std::make_shared<double>(-1); // see QuoteWithThePlantFirst
+        QuoteFromPanel(Frame(), {"Preventivo", "", ""}, 0, false, [total, what](quoteui::QuoteDialog& dialog) {
+            *total = Amount(dialog.TotalField()->GetValue());
             Step(what);
             Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
         });
-        return total;
+        return *total;
     }
 
     // The simulation's "Preventivo" with its plant enabled for the offer: the message that the plant
@@ -157,56 +158,58 @@ class PlantBesideSimulation : public ShippedProgram
     // (answered Yes).
     PlantFirstQuote QuoteWithThePlantFirst(bool remade = false)
     {
-        PlantFirstQuote out;
+        // Kept alive by the expectations themselves: one a failed step leaves pending must not
+        // write into this function's frame once it has returned.
+        auto out = std::make_shared<PlantFirstQuote>();
         const SeenDialog said = WhenMessageBoxShows(GetLanguageString(txt::PlantsEnabledForOffer), wxID_OK,
                                                     [](const wxRect&) { Step("the plants are calculated first"); });
         const SeenDialog again =
             remade ? AnswerMessageBox(GetLanguageString(txt::ProjectHasChangedRegenerate), wxID_YES) : SeenDialog();
-        WhenDialogShows<results::ResultsDialog>([&](results::ResultsDialog& dialog) {
+        WhenDialogShows<results::ResultsDialog>([out](results::ResultsDialog& dialog) {
             PumpFor(300);
-            out.plant = ReadResults(dialog, L"P_1");
+            out->plant = ReadResults(dialog, L"P_1");
             Step("the plant's results");
             Click(dialog.OkButton());
         });
-        WhenDialogShows<quoteui::QuoteDialog>([&](quoteui::QuoteDialog& dialog) {
+        WhenDialogShows<quoteui::QuoteDialog>([out](quoteui::QuoteDialog& dialog) {
             PumpFor(300);
-            out.plantTotal = Amount(dialog.TotalField()->GetValue());
+            out->plantTotal = Amount(dialog.TotalField()->GetValue());
             Step("the plant's quote");
             Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
         });
-        const SeenDialog quote = WhenDialogShows<quoteui::QuoteDialog>([&](quoteui::QuoteDialog& dialog) {
+        const SeenDialog quote = WhenDialogShows<quoteui::QuoteDialog>([out](quoteui::QuoteDialog& dialog) {
             PumpFor(300);
-            out.total = Amount(dialog.TotalField()->GetValue());
+            out->total = Amount(dialog.TotalField()->GetValue());
             Step("the simulation's quote");
             Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
         });
         EXPECT_TRUE(ClickListItem(ShownProjectPanel(Frame())->List(), "Preventivo"));
         EXPECT_TRUE(Pump([&] { return quote->ended; }, 120000)) << "no quote of the simulation";
-        out.said = said->ended;
+        out->said = said->ended;
         if (again) {
             EXPECT_TRUE(again->ended) << "the quote made before was not offered to be made again";
         }
-        return out;
+        return *out;
     }
 
     // The report from the results window's report button: its text, and its tables without the rows
     // that name the day it was written.
     std::string ReportFromResults(std::vector<std::vector<std::string>>& tables)
     {
-        std::string report;
-        CalculateFromPanel(Frame(), "Risultati del calcolo", {}, [&](results::ResultsDialog& dialog) {
+        auto report = std::make_shared<std::string>(); // see QuoteWithThePlantFirst
+        CalculateFromPanel(Frame(), "Risultati del calcolo", {}, [this, report](results::ResultsDialog& dialog) {
             for (const auto& cell : dialog.Summary()->Form().cells)
                 if (cell->attributes.texts[GA_ID].rfind(L"idRELAZ_", 0) == 0) {
                     const size_t before = shell.files.size();
                     ClickGridCell(dialog.Summary(), cell->top, cell->left);
                     if (Pump([&] { return shell.files.size() > before; }, 60000))
-                        report = ReadFileText(shell.files.back());
+                        *report = ReadFileText(shell.files.back());
                     Step("the report written");
                     break;
                 }
             Click(FindById(&dialog, wxID_CANCEL));
         });
-        const rtftest::RtfDocument doc = rtftest::ParseRtf(report);
+        const rtftest::RtfDocument doc = rtftest::ParseRtf(*report);
         tables.clear();
         for (const auto& row : doc.tableRows) {
             bool dated = false;
