@@ -227,6 +227,7 @@ const std::initializer_list<const wchar_t*> kFluids = {L"LIQUID"};
 const std::initializer_list<const wchar_t*> kCirculationUnits = {L"CIRCUNIT"};
 const std::initializer_list<const wchar_t*> kGenerators = {L"HEATER", L"HEATPUMP"};
 const std::initializer_list<const wchar_t*> kSimComponents = {L"SIM_COMPONENT"};
+const std::initializer_list<const wchar_t*> kPlantComponents = {L"PLANT_COMPONENT"};
 const std::initializer_list<const wchar_t*> kSubProject = {L""};
 const std::initializer_list<const wchar_t*> kAny = {};
 
@@ -429,6 +430,8 @@ const Rule kRules[] = {
     {L"UG", kExact, kPlantBuildings, nullptr, nullptr, kTransmittance},
     {L"TEMP_EDIFICIO", kExact, kPlantBuildings, nullptr, nullptr, kRoomTemperature},
     {L"TEMP_EDIFICIO_COOLING", kExact, kPlantBuildings, nullptr, nullptr, kRoomTemperature},
+    // A heated building's design heating power, the heating requirement of its project.
+    {L"POW_HEAT", kExact, kPlantBuildings, nullptr, nullptr, kPowerOrNone},
     {L"frazioneF", kExact, kAny, nullptr, nullptr, kPercent},
     {L"latitudine", kExact, kPlantBuildings, nullptr, nullptr, kLatitude},
     {L"tempACS", kExact, kHotWater, nullptr, nullptr, kWaterTemperature},
@@ -479,6 +482,14 @@ const Rule kRules[] = {
     {L"PARAMETER_T0", kExact, kSimComponents, L"TOVRA_MODEL", L"Room", kAirTemperature, Form::NumberOrFormula},
     {L"PARAMETER_UA", kExact, kSimComponents, L"TOVRA_MODEL", L"Room", kHeatLoss, Form::NumberOrFormula},
     {L"PARAMETER_C", kExact, kSimComponents, L"TOVRA_MODEL", L"Room", kHeatCapacity, Form::NumberOrFormula},
+    // A room heated by its plant: the power its heat emitter gives it.
+    {L"PARAMETER_Q", kExact, kSimComponents, L"TOVRA_MODEL", L"Room", kPowerOrNone, Form::NumberOrFormula},
+    // A plant's radiator: the heat loss coefficient of the room it heats, the room's temperature and
+    // the radiator's rated output.
+    {L"PARAMETER_UA", kExact, kPlantComponents, L"TOVRA_MODEL", L"Radiator", kHeatLoss, Form::NumberOrFormula},
+    {L"PARAMETER_TSET", kExact, kPlantComponents, L"TOVRA_MODEL", L"Radiator", kRoomTemperature,
+     Form::NumberOrFormula},
+    {L"PARAMETER_PNOM", kExact, kPlantComponents, L"TOVRA_MODEL", L"Radiator", kPower, Form::NumberOrFormula},
 };
 
 // Pairs of values of one item whose order physics gives: the first is never above the second

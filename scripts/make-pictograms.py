@@ -532,6 +532,20 @@ def main():
     model_preview(equation, 'Data/DocModels/Impianti/Impianto a equazioni.png')
     model_preview(simulation, 'Data/DocModels/Simulazioni/Simulazione di locali.png')
 
+    # The simulation with its plant beside it: the room, and the radiator that heats it.
+    def simulation_with_plant(c):
+        c.rect(10, 40, 70, 110, (230, 236, 244))
+        c.rect(10, 40, 70, 110, INK, False)
+        for x in range(84, 116, 7):
+            c.rect(x, 70, x + 4, 108, (200, 200, 200))
+            c.rect(x, 70, x + 4, 108, INK, False)
+        c.rect(80, 108, 120, 111, RED)
+        c.line(14, 30, 114, 30, GREY)
+        for k in range(0, 100, 4):
+            c.set(14 + k, 22, RED)
+
+    model_preview(simulation_with_plant, 'Data/DocModels/Simulazioni/Simulazione con impianto.png')
+
     # The calculation wizard's page pictures of the chimney kinds drawn here (the others ship as
     # they are): the module on the ground with its side inlet.
     def chimney_page(coaxial, top, shaft, path):
@@ -558,6 +572,52 @@ def main():
     chimney_page(True, False, False, 'Data/Gui/DlgObjType/ChimneyCoax.png')
     chimney_page(True, True, False, 'Data/Gui/DlgObjType/ChimneyTermCoax.png')
     chimney_page(False, False, True, 'Data/Gui/DlgObjType/Shaft.png')
+
+    # The pages of the heated building, of the room with its plant and of the plant's radiator.
+    def house(c):
+        c.rect(0, 220, 179, 239, (110, 160, 80))
+        c.rect(30, 110, 150, 219, (225, 200, 165))
+        c.rect(30, 110, 150, 219, INK, False)
+        for d in range(3):
+            c.line(20, 112 + d, 90, 50 + d, (180, 60, 45))
+            c.line(90, 50 + d, 160, 112 + d, (180, 60, 45))
+        c.rect(78, 170, 102, 219, (120, 80, 50))
+
+    def radiator(c, x0, y0):
+        for x in range(x0, x0 + 60, 10):
+            c.rect(x, y0, x + 6, y0 + 50, (200, 200, 200))
+            c.rect(x, y0, x + 6, y0 + 50, INK, False)
+        c.rect(x0 - 4, y0 + 44, x0 + 60, y0 + 47, RED)
+
+    def heat_waves(c, x0, y0):
+        for k in range(3):
+            for y in range(y0, y0 + 30):
+                c.set(x0 + k * 14 + (2 if (y // 5) % 2 else 0), y, RED)
+
+    def heated_building_page(c):
+        house(c)
+        for x in (45, 115):
+            c.rect(x, 130, x + 22, 152, (170, 210, 240))
+            c.rect(x, 130, x + 22, 152, INK, False)
+        heat_waves(c, 80, 8)
+
+    def room_page(c):
+        c.rect(15, 40, 165, 219, (230, 236, 244))
+        c.rect(15, 40, 165, 219, INK, False)
+        c.rect(120, 140, 145, 219, (150, 90, 40))
+        radiator(c, 30, 160)
+        heat_waves(c, 40, 115)
+
+    def radiator_page(c):
+        radiator(c, 60, 110)
+        heat_waves(c, 70, 60)
+        c.rect(40, 165, 140, 168, GREY)
+
+    for draw, name in ((heated_building_page, 'Building_heating'), (room_page, 'SimRoomPlant'),
+                       (radiator_page, 'PlantHeater')):
+        c = Canvas(180, 240, WHITE)
+        draw(c)
+        c.png('Data/Gui/DlgObjType/%s.png' % name)
 
 
 if __name__ == '__main__':

@@ -230,18 +230,27 @@ bool CalcoloTarq(SolarDoc* sub, const RunContext& context)
     SolarObject* boiler = boilers.empty() ? nullptr : boilers.front();
     Vars boilerSet = boiler ? Vars(boiler->varsDbObj) : Vars();
 
-    // 2. Required power in W.
+    // 2. Required power in W. The power as the item holds it is read first: reading it as a number
+    // writes the default "0" into a set that lacks it (an item placed from the catalogue, whose
+    // cascade holds no power of its own), and that is still a power left empty.
+    const std::wstring* held = boilerSet.FindNoCase(L"webPowerTOT");
+    const bool leftEmpty = boiler && (!held || Trim(*held).empty());
     float power = 0.0f;
     if (boiler)
         power = boilerSet.GetFloat(L"webPowerTOT", 0.0f) * 1000.0f;
-    // What the selection took for a value left empty, said beside its cases.
+    // What the selection took for a value left empty, said beside its cases: the two requirements
+    // of the project (its hot water and its heating) and their sum.
     std::wstring notes;
     if (!(power > 0.0f)) {
         Vars project(sub->projectVars);
-        power = (project.GetFloat(keys::kWebPowerACS, 0.0f) + project.GetFloat(keys::kWebPowerRIS, 0.0f)) * 1000.0f;
-        if (boiler && Trim(boilerSet.GetText(L"webPowerTOT")).empty() && power > 0.0f)
+        const float hotWater = project.GetFloat(keys::kWebPowerACS, 0.0f);
+        const float heating = project.GetFloat(keys::kWebPowerRIS, 0.0f);
+        power = (hotWater + heating) * 1000.0f;
+        if (leftEmpty && power > 0.0f)
             notes = FormatLanguageString(txt::CascadesPowerWebPowerTOTIs,
-                                         {fmt::format(L"{:g}", static_cast<double>(power / 1000.0f))});
+                                         {fmt::format(L"{:g}", static_cast<double>(hotWater)),
+                                          fmt::format(L"{:g}", static_cast<double>(heating)),
+                                          fmt::format(L"{:g}", static_cast<double>(power / 1000.0f))});
     }
     if (power == 0.0f) {
         LogPreloadFailure(kModule, L"potenza richiesta nulla: webPowerTOT della cascata, o webPowerACS e webPowerRIS del "

@@ -124,9 +124,12 @@ bool simInputProblem(SolarDoc& sub, std::wstring& reason, std::wstring& message)
         if (item && item->id != 0 && itemValue(item->varsDbObj, keys::kObjType) != L"ACCESSORY")
             components.push_back(item);
     if (components.empty()) {
+        // A plant lacks its emitter, a simulation its room.
+        const bool plant = sub.typeKey == subtype::kPlant;
         reason = L"oggetti mancanti: componente di simulazione (SIM_COMPONENT)";
-        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject),
-                                     {GetLanguageString(txt::SimulationComponentRoom)});
+        message = FormatLanguageText(
+            GetLanguageString(txt::CalculationCannotStartProject),
+            {GetLanguageString(plant ? txt::PlantComponentHeatEmitter : txt::SimulationComponentRoom)});
         return true;
     }
     // What each component gives the formulas: its outputs and its parameters, by name.

@@ -12,6 +12,8 @@ namespace keys
 {
 inline constexpr wchar_t kCorrelaHd[] = L"correlaHd";
 inline constexpr wchar_t kEnableDxfOption[] = L"ENABLE_DXF_OPTION";
+// A plant's group of its simulation's quote that the plant's own quote rows take the place of.
+inline constexpr wchar_t kLevel1Replace[] = L"LEVEL1_REPLACE";
 inline constexpr wchar_t kLiquid1[] = L"liquid1";
 // The designer's notes typed in the results window.
 inline constexpr wchar_t kNoteCalc[] = L"NOTE_CALC";

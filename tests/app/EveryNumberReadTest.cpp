@@ -269,7 +269,7 @@ std::vector<std::wstring> differences(const Outcome& base, const Outcome& walked
 const char* const kSamples[] = {"FlueSystemFull.tovra", "FlueSystem.tovra",     "FlueAssembly.tovra",
                                 "BoilerCascade.tovra",  "SolarPlantFull.tovra", "SolarPlant.tovra",
                                 "SolarOffer.tovra",     "EquationPlant.tovra",  "AirDuct.tovra",
-                                "SimulationRooms.tovra"};
+                                "SimulationRooms.tovra", "SimulationPlant.tovra", "BoilerCascadeBuilding.tovra"};
 
 TEST_F(EveryNumberRead, IsRefusedOrLeavesEveryResultAsItWas)
 {

@@ -7,6 +7,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -217,4 +219,66 @@ TEST_F(ShippedDataRun, BoilerCascadeSampleIsSelectedAndQuotedAsCalculatedByHand)
         byCode[quote[i][0]] = {std::stod(quote[i][3]), std::stod(quote[i][4]), std::stod(quote[i][5])};
     EXPECT_EQ(byCode["FN-MOD35"], (std::vector<double>{1, 3900, 3900}));
     EXPECT_EQ(byCode["FN-MOD50"], (std::vector<double>{2, 4600, 9200}));
+}
+
+// The cascade of the heated block of flats (Projects/BoilerCascadeBuilding.tovra): its power is left
+// empty, so "/cg" chooses it for the project's hot water and heating, and every case's table says
+// so with both figures and their sum.
+//
+// By hand: the heated building of the catalogue loses UG x SUP_DISP_EDIFICIO = 0.8 W/(m2 K) x
+// 2834.8 m2 = 2267.84 W/K (its heat-losing surface from its 2000 m2 of floor:
+// 2000 + 2 x 3.3 x 4 x sqrt(2000 / 2) = 2834.8 m2), from 20 C inside down to Milano's design
+// temperature of -5 C: 2267.84 x 25 = 56696 W, 56.7 kW. The dwelling's hot water, 200 l a day
+// (6200 l in 31 days) from 15 to 45 C, asks (45 - 15) x 200 x 4 x 1.162 / 3600 = 7.746 kW, 7.7 kW.
+// Together 64.4 kW; within 10 % (57.96 to 70.84 kW) and 4 units: 2 x 35 kW (70) and 1 x 70 kW (70),
+// in the order of the search (the 35 kW module is its lowest digit); 1 x 50, 1 x 35 and any
+// three-unit cascade fall outside. The hot water alone would ask 7.7 kW.
+TEST_F(ShippedDataRun, HeatedBuildingCascadeIsChosenForHotWaterAndHeating)
+{
+    const std::string sample = "Projects/BoilerCascadeBuilding.tovra";
+    fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / sample, program.path() / sample);
+    const std::string shipped = TempAppFolder::read(program.path() / sample);
+    // The building's figures the heating power is worked from, as the sample holds them.
+    auto figure = [&shipped](const std::string& name) {
+        const size_t at = shipped.find("<" + name + ">");
+        return at == std::string::npos ? -1.0 : std::stod(shipped.substr(at + name.size() + 2));
+    };
+    EXPECT_EQ(figure("UG"), 0.8);
+    EXPECT_EQ(figure("SUP_EDIFICIO"), 2000.0);
+    EXPECT_NEAR(figure("SUP_DISP_EDIFICIO"), 2000 + 2 * 3.3 * 4 * std::sqrt(2000.0 / 2), 0.05);
+    EXPECT_EQ(figure("TEMP_EDIFICIO"), 293.15);
+    const double heating = 0.8 * 2834.8 * (293.15 - 268.15) / 1000; // kW, Milano at -5 C
+    const double hotWater = (318.15 - 288.15) * (6200.0 / 31) * 4 * 1.162 / 3600;
+    ASSERT_NEAR(heating, 56.696, 1e-9);
+    ASSERT_NEAR(hotWater, 7.746, 1e-3);
+
+    ASSERT_EQ(run("/cg " + sample), 0) << stderrText;
+    xmlDoc* doc = xmlReadFile((program.path() / sample).c_str(), nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    xmlNode* list = childNamed(childNamed(childNamed(xmlDocGetRootElement(doc), "projects"), "project"),
+                               "solutionList_tarq");
+    const auto rows = tableRows(childNamed(list, "solutionName"));
+    const std::vector<std::vector<std::string>> expected = {
+        {"valid", "MODULA", "2", "7 -> 70", "2x35kW", "1.0", "3.0", "7800.00"},
+        {"valid", "MODULA", "1", "14 -> 70", "1x70kW", "0.6", "3.0", "5800.00"},
+    };
+    ASSERT_EQ(rows.size(), expected.size() + 1);
+    const std::string note = "La potenza della cascata (webPowerTOT) \xC3\xA8 vuota: la cascata \xC3\xA8 scelta per "
+                             "l'acqua calda sanitaria e il riscaldamento del progetto, webPowerACS + webPowerRIS = "
+                             "7.7 + 56.7 = 64.4 kW.";
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rows[i + 1], expected[i]) << "cascade " << i + 1;
+        const auto data = tableRows(childNamed(list, "dataResult" + std::to_string(i + 1)));
+        ASSERT_FALSE(data.empty());
+        EXPECT_EQ(data.back(), (std::vector<std::string>{"Note", note})) << "cascade " << i + 1;
+    }
+    xmlFreeDoc(doc);
+    // The case documents hold the two requirements as the run worked them out.
+    const std::string first = TempAppFolder::read(program.path() / "Projects/BoilerCascadeBuilding_1.tovra");
+    char text[32];
+    std::snprintf(text, sizeof text, "<webPowerRIS>%.1f<", heating);
+    EXPECT_NE(first.find(text), std::string::npos) << text;
+    std::snprintf(text, sizeof text, "<webPowerACS>%.1f<", hotWater);
+    EXPECT_NE(first.find(text), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(program.path() / "Projects/BoilerCascadeBuilding_3.tovra"));
 }

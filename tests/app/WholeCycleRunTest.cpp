@@ -125,6 +125,10 @@ const UnattendedCycle kCycles[] = {
     {"AirDuct", "AirDuct.tovra", "", "AirDuct.tovra", "/pm", 7445.30, ""},
     // The second cascade of 140 kW: 1 x 3900 (35 kW module) + 2 x 4600 (50 kW modules) = 13100.00
     {"Cascade", "BoilerCascade.tovra", "/cg", "BoilerCascade_2.tovra", "/pg", 13100.00, ""},
+    // The heated block of flats: 64.4 kW of heating and hot water; its second cascade is one 70 kW
+    // module, 5800.00.
+    {"CascadeOfAHeatedBuilding", "BoilerCascadeBuilding.tovra", "/cg", "BoilerCascadeBuilding_2.tovra", "/pg", 5800.00,
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Disciplines, WholeCycleRun, ::testing::ValuesIn(kCycles),

@@ -209,28 +209,42 @@ TEST_F(CascadeFixtureTest, RequiredPowerFromTheProjectWhenTheBoilerHasNone)
 }
 
 // The same left empty: the cascade is chosen for the project's 20 + 30 kW, and each case says so
-// beside its cascade (the number it was chosen for); a power given says nothing.
+// beside its cascade (both requirements and the power they make); a power given says nothing. An
+// item placed from the catalogue holds no power at all: that is a power left empty too, and it is
+// said the same way (reading the power as a number must not make it a typed "0").
 TEST_F(CascadeFixtureTest, RequiredPowerLeftEmptyIsTakenFromTheProjectAndSaid)
 {
     const testsupport::ShippedLanguageTexts english(testsupport::ShippedLanguageTexts::English);
-    boiler = placeBoiler({{L"webPowerTOT", L""}, {L"tollGen", L"10"}, {L"nmaxGen", L"10"}});
-    sub.projectVars.Set(L"webPowerACS", L"20");
-    sub.projectVars.Set(L"webPowerRIS", L"30");
-    for (const wchar_t* power : {L"", L"  ", L"50"}) {
-        SCOPED_TRACE(WideToUtf8(std::wstring(L"webPowerTOT = \"") + power + L"\""));
-        boiler->varsDbObj.Set(L"webPowerTOT", power);
+    const std::string said = "The cascade's power (webPowerTOT) is empty: the cascade is chosen for the project's hot "
+                             "water and heating, webPowerACS + webPowerRIS = 20 + 30 = 50 kW.";
+    struct Row {
+        const char* name;
+        const wchar_t* power; // null: the item holds no webPowerTOT
+        std::string notes;
+    };
+    const Row rows[] = {
+        {"empty", L"", said},
+        {"blank", L"  ", said},
+        {"missing", nullptr, said},
+        {"given", L"50", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (!sub.items.empty())
+            SolarDoc::DeleteObject(&sub, sub.items.back(), false);
+        boiler = placeBoiler({{L"tollGen", L"10"}, {L"nmaxGen", L"10"}});
+        ASSERT_TRUE(boiler);
+        if (row.power)
+            boiler->varsDbObj.Set(L"webPowerTOT", row.power);
+        ASSERT_EQ(boiler->varsDbObj.IndexOf(L"webPowerTOT") >= 0, row.power != nullptr);
+        sub.projectVars.Set(L"webPowerACS", L"20");
+        sub.projectVars.Set(L"webPowerRIS", L"30");
         ASSERT_TRUE(CalcoloTarq(&sub, testsupport::ProgramContext()));
         ASSERT_EQ(sub.resultMaps.size(), 1u);
         EXPECT_EQ(boilerEntry(0).Get(L"TOT_POWER_NOM", L""), L"50000");
         const Vars* project = sub.resultMaps[0].Find(0);
         ASSERT_NE(project, nullptr);
-        const std::wstring notes = Vars(*project).Get(L"TOT_NOTES", L"");
-        if (*power && Trim(power) == L"50") {
-            EXPECT_EQ(WideToUtf8(notes), "");
-            continue;
-        }
-        EXPECT_EQ(WideToUtf8(notes), "The cascade's power (webPowerTOT) is empty: the cascade is chosen for the "
-                                     "project's webPowerACS + webPowerRIS, 50 kW.");
+        EXPECT_EQ(WideToUtf8(Vars(*project).Get(L"TOT_NOTES", L"")), row.notes);
     }
 }
 

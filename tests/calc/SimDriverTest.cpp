@@ -360,6 +360,18 @@ const SimRefusalCase kSimRefusals[] = {
                                    {GetLanguageString(txt::SimulationComponentRoom)});
      },
      "oggetti mancanti: componente di simulazione (SIM_COMPONENT)"},
+    // A plant beside a simulation lacks its heat emitter, not a room.
+    {"NoComponentOfAPlant",
+     [](SolarDoc& s) {
+         s.typeKey = L"plant";
+         while (!s.items.empty())
+             SolarDoc::DeleteObject(&s, s.items.back(), false);
+     },
+     [] {
+         return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartProject),
+                                   {GetLanguageString(txt::PlantComponentHeatEmitter)});
+     },
+     "oggetti mancanti: componente di simulazione (SIM_COMPONENT)"},
     // The document model of two rooms with one placed: its mean temperature uses the second room's.
     {"AFormulaUsesAComponentNotPlaced",
      [](SolarDoc& s) { SolarDoc::DeleteObject(&s, s.items.back(), false); },

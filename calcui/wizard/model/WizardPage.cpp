@@ -947,7 +947,8 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
     SolarDoc::FindObjectsByVar(source, a, b, candidates, true);
     if (four && edited)
         m_pageRecords.Set(id + L"_COPYFROM", L"(" + p + L"," + a + L"," + b + L"," + c + L")");
-    Vars* from = nullptr;
+    const Vars* from = nullptr;
+    const SolarObject* item = nullptr;
     if (a == L"objectID") {
         const int objId = static_cast<int>(ReadLeadingDouble(b));
         if (objId < 0) {
@@ -957,21 +958,27 @@ int WizardPage::ApplyCopyFrom(GridCell& cell, Vars* target)
         if (objId == 0)
             from = &source->projectVars;
         else {
-            SolarObject* found = SolarDoc::FindObjectById(source, objId);
-            if (!found) {
+            item = SolarDoc::FindObjectById(source, objId);
+            if (!item) {
                 WriteLog(L"ERROR - Param copyFrom ID({}) Obj(VAL-ID) not found : {}", id, text);
                 return 0;
             }
-            from = &found->varsDbObj;
+            from = &item->varsDbObj;
         }
     } else {
         if (candidates.empty()) {
             WriteLog(L"ERROR - Param copyFrom ID({}) obj not found : {}", id, text);
             return 0;
         }
-        from = &candidates.front()->varsDbObj;
+        item = candidates.front();
+        from = &item->varsDbObj;
     }
-    const std::wstring value = from->Get(c, L"");
+    // Read as the source's calculation reads it, and without adding the name to it: an item just
+    // placed from the catalogue holds no product of its own until its page is passed, and its value
+    // is then the one of the catalogue item its design was built from.
+    std::wstring value = readValue(*from, c);
+    if (value.empty() && item && item->object && readValue(item->varsDbObj, keys::kName).empty())
+        value = readValue(item->object->vars, c);
     if (target)
         target->Set(id, value);
     else if (grid)

@@ -528,6 +528,9 @@ const Row kRows[] = {
     // (6.50 C), below its warning minimum of 16 C; room 2 (UA 80) at 278.15 + 15 exp(-4.608) =
     // 278.30 K (5.15 C), below its error minimum of 5.5 C: one error fails the case.
     {"SimulationRooms", "SimulationRooms.tovra", {}, "", Verdict::Failed, 1},
+    // The room with its plant: 1000 W into 40 W/K hold it at -5 + 1000 / 40 = 20 C, where it
+    // starts: passed.
+    {"SimulationPlant", "SimulationPlant.tovra", {}, "", Verdict::Passed, 0},
     // The meeting room's duct in cooling: 82.0 Pa of static pressure against the duct-end fan's
     // 80 Pa and a reference velocity of 0.35 m/s against the comfort velocity of 0.25 m/s.
     {"AirDuct", "AirDuct.tovra", {}, "", Verdict::Failed, 2},
@@ -603,6 +606,17 @@ const Row kReaderRows[] = {
      "",
      Verdict::Failed,
      2,
+     "Simulazione"},
+    {"SimulationPlant", "SimulationPlant.tovra", {}, "", Verdict::Passed, 0, "Simulazione"},
+    // The room losing 60 W/K with the same 1000 W settles at -5 + 1000 / 60 = 11.67 C; from 20 C it
+    // reaches in a day 284.817 + 8.333 exp(-60 x 86400 / 1500000) = 284.817 + 8.333 x 0.03156 =
+    // 285.080 K (11.93 C), below its warning minimum of 16 C and above its error minimum of 5 C.
+    {"SimulationPlantRoomLosingMore",
+     "SimulationPlant.tovra",
+     {{"<PARAMETER_UA>40</PARAMETER_UA>", "<PARAMETER_UA>60</PARAMETER_UA>"}},
+     "",
+     Verdict::PassedWithWarnings,
+     0,
      "Simulazione"},
     // The meeting room's duct: 82.0 Pa of static pressure against the fan's 80 Pa and a reference
     // velocity of 0.35 m/s against 0.25 m/s of comfort (the rows above).

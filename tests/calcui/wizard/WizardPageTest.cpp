@@ -327,6 +327,39 @@ TEST_F(ActivationTest, CopyFromTakesAValueOfAnotherObject)
     (void)terminal;
 }
 
+// An item placed from the catalogue holds no product of its own until its page is passed (the
+// calculation reads it from its design): a copy from it takes the value of the catalogue item its
+// design was built from, and leaves it as it was. Once through its page, its own value is copied.
+TEST_F(ActivationTest, CopyFromAnItemNotThroughItsPageYetTakesItsDesignsValue)
+{
+    SolarObject* room = Place(L"Locale", L"SIM_COMPONENT", L"", {{L"PARAMETER_UA", L"40"}});
+    room->varsDbObj.RemoveAll();
+    Place(L"Cappello", L"PYRX_TERMINAL", L"Terminal");
+    WriteForm(L"Terminal", {{"COPY", "copyFrom=\"(GROUP,SIM_COMPONENT,PARAMETER_UA)\""}});
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::wstring, std::wstring>> own; // the room's own variables
+        const wchar_t* expected;
+    } cases[] = {
+        {"placed, its page not passed", {}, L"40"},
+        {"through its page with another value", {{L"NAME", L"Locale"}, {L"PARAMETER_UA", L"45"}}, L"45"},
+        // A product of its own that lacks the value copies nothing of the design's.
+        {"through its page without the value", {{L"NAME", L"Locale"}}, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        room->varsDbObj.RemoveAll();
+        for (const auto& [name, value] : c.own)
+            room->varsDbObj.Set(name, value);
+        const Vars before(room->varsDbObj);
+        OpenSheet();
+        Vars target;
+        EXPECT_EQ(Page().ApplyCopyFrom(*Form().FindCell(L"COPY"), &target), 1);
+        EXPECT_EQ(target.Get(L"COPY", L"(none)"), c.expected);
+        EXPECT_EQ(room->varsDbObj.names, before.names) << "the copy added a name to the room";
+    }
+}
+
 } // namespace
 
 namespace

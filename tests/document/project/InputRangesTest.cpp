@@ -287,6 +287,8 @@ const RangeCase kCases[] = {
      L"tempAfredda", L"288.15"},
     {"BuildingAtMinusFiveHundredKelvin", false, L"TEMP_EDIFICIO", L"-500", L"BUILDING", "(a room temperature from"},
     {"BuildingOfTheSample", false, L"TEMP_EDIFICIO", L"293.15", L"BUILDING", ""},
+    {"HeatedBuildingOfMinusABillionWatts", false, L"POW_HEAT", L"-1e9", L"BUILDING", "(a power from 0 W to 100 MW)"},
+    {"HeatedBuildingOfTheCatalogue", false, L"POW_HEAT", L"56696", L"BUILDING", ""},
     {"CollectorTiltedPastUpright", false, L"inclinazColl1", L"120", L"SOLARCOLL", "(an angle from 0 to 90 degrees)"},
     {"AbsorberLargerThanTheCollector", false, L"AREA_ABSOR", L"2.5", L"SOLARCOLL",
      "AREA_ABSOR = 2.5 is above AREA_LORDA = 2.02", nullptr, L"AREA_LORDA", L"2.02"},
@@ -319,6 +321,20 @@ const RangeCase kCases[] = {
      L"TOVRA_MODEL", L"Room"},
     {"RoomLosingMinusABillionWattsAKelvin", false, L"PARAMETER_UA", L"-1e9", L"SIM_COMPONENT",
      "(a heat loss coefficient from 0 to 1000000 W/K)", nullptr, L"TOVRA_MODEL", L"Room"},
+    {"RoomHeatedWithMinusABillionWatts", false, L"PARAMETER_Q", L"-1e9", L"SIM_COMPONENT",
+     "(a power from 0 W to 100 MW)", nullptr, L"TOVRA_MODEL", L"Room"},
+    {"RoomHeatedAsTheCatalogueHeatsIt", false, L"PARAMETER_Q", L"1000", L"SIM_COMPONENT", "", nullptr, L"TOVRA_MODEL",
+     L"Room"},
+    // The radiator of a plant beside a simulation: the room's heat loss it takes and the room's
+    // temperature.
+    {"RadiatorOfARoomLosingMinusABillionWattsAKelvin", false, L"PARAMETER_UA", L"-1e9", L"PLANT_COMPONENT",
+     "(a heat loss coefficient from 0 to 1000000 W/K)", nullptr, L"TOVRA_MODEL", L"Radiator"},
+    {"RadiatorOfARoomAtFiveHundredKelvin", false, L"PARAMETER_TSET", L"500", L"PLANT_COMPONENT",
+     "(a room temperature from 273.15 K to 323.15 K", nullptr, L"TOVRA_MODEL", L"Radiator"},
+    {"RadiatorOfTheCatalogue", false, L"PARAMETER_TSET", L"293.15", L"PLANT_COMPONENT", "", nullptr, L"TOVRA_MODEL",
+     L"Radiator"},
+    {"RadiatorOfNoOutput", false, L"PARAMETER_PNOM", L"0", L"PLANT_COMPONENT", "(a power above 0 W, up to 100 MW)",
+     nullptr, L"TOVRA_MODEL", L"Radiator"},
     // Another model's parameter of the same name is that model's own.
     {"OtherModelsParameter", false, L"PARAMETER_C", L"-3", L"SIM_COMPONENT", "", nullptr, L"TOVRA_MODEL", L"Pump"},
     // The simulation's solver table: times forward, a step above 0.

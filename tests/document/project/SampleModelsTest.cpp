@@ -170,6 +170,7 @@ TEST_P(EverySampleModels, OpensForDesignWithEveryItemAndItsOwnModel)
 INSTANTIATE_TEST_SUITE_P(Samples, EverySampleModels,
                          ::testing::Values("AirDuct.tovra", "EquationPlant.tovra", "FlueAssembly.tovra",
                                            "FlueSystem.tovra", "FlueSystemFull.tovra", "SimulationRooms.tovra",
+                                           "SimulationPlant.tovra", "BoilerCascadeBuilding.tovra",
                                            "SolarOffer.tovra", "SolarPlant.tovra", "SolarPlantFull.tovra"),
                          [](const auto& info) {
                              std::string name = info.param;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace panelui;
 
 namespace
@@ -398,6 +400,56 @@ TEST_F(PanelModelTest, SimulationQuoteCalculatesAndQuotesItsEnabledPlantsFirst)
     }
     EXPECT_TRUE(plantOff->quoteRows.empty());
     EXPECT_EQ(dialogs, 1);
+}
+
+// A plant that names a group of the simulation's quote (LEVEL1_REPLACE) has its rows offered for
+// that group while the simulation's quote window is open, and only then: a plant without the name,
+// a name of blanks and an entry an earlier command left are not offered, and nothing stays once
+// the window is closed (the entries point into the plants' own rows).
+TEST_F(PanelModelTest, PlantsNamingAGroupOfTheSimulationsQuoteOfferTheirRowsForIt)
+{
+    SolarDoc* sim = AddSub(L"sim", L"sim", L"Sim");
+    SolarDoc* named = AddSub(L"plant", L"A", L"Sim");
+    SolarDoc* unnamed = AddSub(L"plant", L"B", L"Sim");
+    SolarDoc* blank = AddSub(L"plant", L"C", L"Sim");
+    named->subDocId = 11;
+    unnamed->subDocId = 12;
+    blank->subDocId = 13;
+    for (SolarDoc* plant : {named, unnamed, blank})
+        plant->projectVars.Set(L"OFFER_PLANT_ENABLE", L"1");
+    named->projectVars.Set(L"LEVEL1_REPLACE", L" 08 Impianti ");
+    blank->projectVars.Set(L"LEVEL1_REPLACE", L"  ");
+    sim->panelFlags[kButtonQuote] = true;
+    VarsArray left;
+    sim->quoteObjects[L"left by an earlier quote"] = &left;
+    PanelHooks hooks;
+    hooks.calculationWizard = [](SolarDoc&, int, bool&) { return true; };
+    hooks.generatePlantQuote = [](SolarDoc&) { return true; };
+    std::map<std::wstring, void*> offered;
+    hooks.quoteDialog = [&](SolarDoc& s) { offered = s.quoteObjects; };
+    EXPECT_EQ(OpenQuote(*sim, hooks), QuoteOutcome::DialogOpened);
+    EXPECT_EQ(offered, (std::map<std::wstring, void*>{{L"08 Impianti", &named->quoteRows}}));
+    EXPECT_TRUE(sim->quoteObjects.empty());
+    EXPECT_EQ(unnamed->projectVars.IndexOf(L"LEVEL1_REPLACE"), -1) << "the name was added to the plant";
+    // No quote of the simulation yet: nothing to make again.
+    EXPECT_EQ(sim->quoteOutdated, 0);
+
+    // A quote the simulation made before (its lump sum where the plant's rows go) is offered to be
+    // made again; without a plant that names a group, it stands.
+    struct Row {
+        const char* name;
+        const wchar_t* level; // the named plant's LEVEL1_REPLACE
+        int outdated;
+    } rows[] = {{"a plant names a group", L"08 Impianti", 1}, {"no plant names a group", L"", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        named->projectVars.Set(L"LEVEL1_REPLACE", row.level);
+        sim->quoteRows.clear();
+        sim->quoteRows.Add(Vars());
+        sim->quoteOutdated = 0;
+        EXPECT_EQ(OpenQuote(*sim, hooks), QuoteOutcome::DialogOpened);
+        EXPECT_EQ(sim->quoteOutdated, row.outdated);
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "gridforms/model/RangeMessages.h"
 #include "document/project/PlantCheck.h"
 #include "document/project/SolarDoc.h"
+#include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteGeneration.h"
 #include "reports/quote/QuoteKeys.h"
@@ -171,7 +172,10 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
         }
     }
     // A simulation project quotes its plants first: each enabled plant is calculated and quoted,
-    // its rows marked as the plant's.
+    // its rows marked as the plant's. A plant that names a group of the simulation's quote
+    // (LEVEL1_REPLACE) has its rows take that group's place when the simulation's quote is made;
+    // the map points into the plants' own rows, so it lives only while this command runs.
+    sub.quoteObjects.clear();
     std::vector<uint32_t> ids;
     if (sub.typeKey == subtype::kSim && bCheckProjectValue(sub, ids) && sub.owner) {
         Ui().MessageBox(GetLanguageString(txt::PlantsEnabledForOffer), L"", MB_OK);
@@ -190,12 +194,21 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
                 quote::GeneraPreventivo(*plant, WindowContext(), nullptr, L"OFFER_DESIGN");
             for (Vars& row : plant->quoteRows)
                 row.Set(keys::kOriginSubPrev, L"PLANT");
+            // Read without adding the name to the plant's variables.
+            if (const std::wstring* level = std::as_const(plant->projectVars).FindNoCase(keys::kLevel1Replace);
+                level && !Trim(*level).empty())
+                sub.quoteObjects[Trim(*level)] = &plant->quoteRows;
         }
         if (hooks.activateSubProject && !plants.empty())
             hooks.activateSubProject(nullptr);
+        // A quote the simulation made before holds its own rows where the plants' now go: the
+        // quote window offers to make it again.
+        if (!sub.quoteObjects.empty() && !sub.quoteRows.empty())
+            sub.quoteOutdated = 1;
     }
     if (hooks.quoteDialog)
         hooks.quoteDialog(sub);
+    sub.quoteObjects.clear();
     return rebuilt ? QuoteOutcome::DesignRebuilt : QuoteOutcome::DialogOpened;
 }
 
