@@ -19,6 +19,9 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -43,6 +46,78 @@ std::string idText(const std::wstring& name)
     }
     return out;
 }
+
+// The endings of the ids of a geometry's parts, after the geometry's own id (the empty ending):
+// its position source, that source's array, its vertices and its node in the scene.
+constexpr std::string_view kIdEndings[] = {"", "-position", "-position-array", "-vertices", "-scene"};
+
+// The geometry ids of the written layers, one for each, so that no two elements of the model share
+// an id. A layer's id is "line-" and its name made an id (idText); two names can give ids that meet
+// ("a b" and "a_b" give the same, "BODY"'s position source is "line-BODY-position", the id of a
+// layer "BODY-position"), and a reader following a reference then finds one layer's element for the
+// other's, losing its segments or the model. The first layer to hold an id keeps it; a later layer
+// whose ids meet one held is given "-2", "-3" ... after its own, the first ending none of whose ids
+// meets one held or one any layer's own id could give. A drawing whose layers' ids never meet keeps
+// every one as it was. Renamed layers are logged.
+class GeometryIds
+{
+  public:
+    // bases: each written layer's own id, in the order written.
+    explicit GeometryIds(std::vector<std::string> bases) : m_bases(std::move(bases))
+    {
+        m_state.reserve(m_bases.size());
+        for (const std::string& base : m_bases)
+            m_state.try_emplace(base, kFree);
+        m_chosen.resize(m_bases.size());
+        m_renamed.reserve(16);
+        for (size_t i = 0; i < m_bases.size(); ++i) {
+            if (!meets(m_bases[i], false)) {
+                m_state[m_bases[i]] = kHeld;
+                continue;
+            }
+            for (size_t k = 2;; ++k) {
+                std::string candidate = m_bases[i] + "-" + std::to_string(k);
+                if (!meets(candidate, true)) {
+                    m_chosen[i] = std::move(candidate);
+                    m_renamed.insert(m_chosen[i]);
+                    break;
+                }
+            }
+        }
+    }
+
+    // The id of written layer i.
+    const std::string& operator[](size_t i) const { return m_chosen[i].empty() ? m_bases[i] : m_chosen[i]; }
+    bool Renamed(size_t i) const { return !m_chosen[i].empty(); }
+
+  private:
+    enum State : char { kFree, kHeld };
+
+    // Whether an id of base with some ending is an id of a base held (or, with anyBase, of any
+    // layer's own id) with some ending.
+    bool meets(const std::string& base, bool anyBase) const
+    {
+        std::string id;
+        for (const std::string_view mine : kIdEndings) {
+            id.assign(base).append(mine);
+            for (const std::string_view theirs : kIdEndings) {
+                if (id.size() < theirs.size() || id.compare(id.size() - theirs.size(), theirs.size(), theirs) != 0)
+                    continue;
+                const std::string_view other(id.data(), id.size() - theirs.size());
+                const auto at = m_state.find(other);
+                if ((at != m_state.end() && (anyBase || at->second == kHeld)) || m_renamed.count(other))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // The views look into m_bases and m_chosen, which stay where they are once made.
+    std::vector<std::string> m_bases;
+    std::unordered_map<std::string_view, State> m_state;
+    std::unordered_set<std::string_view> m_renamed;
+    std::vector<std::string> m_chosen; // empty where the layer keeps its own id
+};
 
 // Segment count of a sweep: truncated, none when not finite or not positive. A count beyond the
 // limit is answered as one more than the limit, so the drawing is refused rather than truncated.
@@ -389,15 +464,27 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     };
     std::vector<Written> written;
     written.reserve(labels.size());
-    out.Open("library_geometries");
     size_t appended = layers.size();
     for (const std::wstring_view label : labels) {
         const auto place = tablePlace.find(label);
         const size_t i = place != tablePlace.end() ? place->second : appended++;
-        const std::vector<const entity*>& segments = segmentsOf[label];
-        if (segments.empty())
-            continue;
-        const std::string n = "line-" + idText(std::wstring(label));
+        if (!segmentsOf[label].empty())
+            written.push_back({label, i});
+    }
+    // Every id the model holds is one element's only.
+    std::vector<std::string> bases;
+    bases.reserve(written.size());
+    for (const Written& w : written)
+        bases.push_back("line-" + idText(std::wstring(w.label)));
+    const GeometryIds ids(std::move(bases));
+    for (size_t g = 0; g < written.size(); ++g)
+        if (ids.Renamed(g))
+            WriteLog(L"WARNING - DXF->DAE : {}, layer {} is written as {}: its own id is another layer's", path,
+                     written[g].label, Utf8ToWide(ids[g]));
+    out.Open("library_geometries");
+    for (size_t g = 0; g < written.size(); ++g) {
+        const std::vector<const entity*>& segments = segmentsOf[written[g].label];
+        const std::string& n = ids[g];
         const size_t k = segments.size();
         out.Open("geometry", {{"id", n}});
         out.Open("mesh");
@@ -433,15 +520,14 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
         out.Close(); // lines
         out.Close(); // mesh
         out.Close(); // geometry
-        written.push_back({label, i});
     }
     out.Close(); // library_geometries
     out.Open("library_visual_scenes");
     out.Open("visual_scene", {{"id", "scene"}, {"name", "scene"}});
-    for (const Written& w : written) {
-        const std::string id = "line-" + idText(std::wstring(w.label));
+    for (size_t g = 0; g < written.size(); ++g) {
+        const std::string& id = ids[g];
         const std::string scene = id + "-scene";
-        out.Open("node", {{"id", scene}, {"name", scene}, {"layer", "L" + std::to_string(w.place)}});
+        out.Open("node", {{"id", scene}, {"name", scene}, {"layer", "L" + std::to_string(written[g].place)}});
         out.Empty("instance_geometry", {{"url", "#" + id}});
         out.Close();
     }

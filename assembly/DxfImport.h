@@ -122,8 +122,12 @@ class DL_CreationClass : public DL_CreationAdapter
     // a geometry "line-<layer>" with one position source, one vertices element and one lines
     // element holding all its k segments (count k, indices 0 1 2 3 ... 2k-1), and a visual-scene
     // node "line-<layer>-scene" on "L<index in the layer table>". Characters an XML id may not
-    // hold become '_' in ids. Segments on a layer missing from the table are written under a layer
-    // appended to the table. False when the file cannot be written.
+    // hold become '_' in ids. No two elements share an id: a layer whose ids would meet those of a
+    // layer written before it ("a b" after "a_b", "BODY-position" after "BODY", whose position
+    // source is "line-BODY-position") is written as "line-<layer>-2" (or -3 ..., the first that
+    // meets no id written and no layer's own), and logged; a drawing without such layers keeps every
+    // id as above. Segments on a layer missing from the table are written under a layer appended to
+    // the table. False when the file cannot be written.
     bool WriteCollada(const std::wstring& path);
 
   private:

@@ -2,12 +2,16 @@
 // the COLLADA text it writes, and the model read back from it.
 
 #include "assembly/DxfImport.h"
+#include "assembly/LineModelReadBack.h"
 #include "AssemblyTestSupport.h"
 #include "core/Xml.h"
 #include "document/model/ColladaReader.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 
 namespace
 {
@@ -418,6 +422,136 @@ TEST_F(DxfImportTest, LayerSegmentsGoIntoOneLinesElementAndAllAreReadBack)
         EXPECT_NEAR(data.points[k].z, 0, 1e-6) << "point " << k;
     }
 }
+
+// Layers whose names make ids that meet: "a b" and "a_b" both give "line-a_b"; the position
+// source of "BODY" is "line-BODY-position", the id of a layer "BODY-position". Each layer is still
+// written as a geometry of its own, under its own node, with ids no other element holds; the first
+// layer to hold an id keeps it, the later one takes "-2" (or the next number no layer's id could
+// give). Every layer's segments are read back by both readings of the model reader (the window's
+// through the COLLADA library, the unattended one over the XML parse) and by the read-back of the
+// converter. Node 1 ("N_1_", one segment) makes the model one the reader accepts.
+struct MeetingLayers {
+    const char* name;
+    std::vector<std::string> table;
+    // Per layer of the table: its segments (x1, y1, x2, y2 in mm, drawn in this order) and the
+    // geometry id it is written under.
+    std::vector<std::vector<std::array<double, 4>>> segments;
+    std::vector<std::string> ids;
+};
+
+void PrintTo(const MeetingLayers& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LayersWhoseIdsMeet : public DxfImportTest, public testing::WithParamInterface<MeetingLayers>
+{
+};
+
+TEST_P(LayersWhoseIdsMeet, EachLayerKeepsItsOwnSegmentsUnderIdsOfItsOwn)
+{
+    const MeetingLayers& c = GetParam();
+    std::string entities;
+    for (size_t layer = 0; layer < c.table.size(); ++layer)
+        for (const auto& s : c.segments[layer])
+            entities += Line(c.table[layer], s[0], s[1], s[2], s[3]);
+    const auto geometries = Convert(Dxf(c.table, entities));
+
+    // Every id once; each node of the scene names its layer's geometry, which holds exactly the
+    // layer's segments.
+    const std::string xml = projtest::ReadFile(dae());
+    XmlTree tree;
+    ASSERT_TRUE(tree.Parse(xml.data(), static_cast<int>(xml.size())));
+    std::map<std::string, int> idCount;
+    std::vector<XmlNode*> pending{tree.root};
+    while (!pending.empty()) {
+        XmlNode* element = pending.back();
+        pending.pop_back();
+        const std::wstring id = XmlNode::GetAttribute(element, "id");
+        if (!id.empty())
+            ++idCount[WideToUtf8(id)];
+        for (XmlNode* child = XmlNode::FirstChild(element); child; child = XmlNode::Next(child))
+            if (XmlNode::IsElement(child))
+                pending.push_back(child);
+    }
+    for (const auto& [id, count] : idCount)
+        EXPECT_EQ(count, 1) << "the id " << id << " is held by " << count << " elements";
+    std::map<std::string, std::string> geometryOfLayer; // "L<place>" -> the geometry its node names
+    XmlNode* scene = XmlNode::FindChild(XmlNode::FindChild(tree.root, L"library_visual_scenes"), L"visual_scene");
+    for (XmlNode* node = XmlNode::FirstChild(scene); node; node = XmlNode::Next(node))
+        if (XmlNode::IsElement(node))
+            geometryOfLayer[WideToUtf8(XmlNode::GetAttribute(node, "layer"))] =
+                WideToUtf8(XmlNode::GetAttribute(XmlNode::FindChild(node, L"instance_geometry"), "url")).substr(1);
+    tree.Free();
+    ASSERT_EQ(geometries.size(), c.table.size());
+    std::multiset<std::array<double, 4>> drawn; // the plain layers' segments, as drawn
+    for (size_t layer = 0; layer < c.table.size(); ++layer) {
+        SCOPED_TRACE(c.table[layer]);
+        const std::string& id = geometryOfLayer["L" + std::to_string(layer)];
+        EXPECT_EQ(id, c.ids[layer]);
+        ASSERT_TRUE(geometries.count(id)) << id;
+        const auto& written = geometries.at(id);
+        ASSERT_EQ(written.size(), c.segments[layer].size());
+        for (size_t k = 0; k < written.size(); ++k) {
+            const auto& s = c.segments[layer][k];
+            EXPECT_EQ(written[k], (std::array<double, 6>{s[0], s[1], 0, s[2], s[3], 0})) << "segment " << k;
+        }
+        if (layer > 0)
+            drawn.insert(c.segments[layer].begin(), c.segments[layer].end());
+    }
+
+    for (const DaeReader reader : {DaeReader::Library, DaeReader::XmlParse}) {
+        SCOPED_TRACE(reader == DaeReader::Library ? "through the COLLADA library" : "over the XML parse");
+        DaeModelData data;
+        std::wstring error;
+        ASSERT_TRUE(ReadDaeModel(dae().wstring(), data, error, reader)) << WideToUtf8(error);
+        EXPECT_EQ(data.nodeCount, 1);
+        ASSERT_EQ(data.points.size() % 2, 0u);
+        std::multiset<std::array<double, 4>> read; // in mm, as drawn
+        for (size_t k = 0; k + 1 < data.points.size(); k += 2)
+            read.insert({std::round(data.points[k].x * 1000), std::round(data.points[k].y * 1000),
+                         std::round(data.points[k + 1].x * 1000), std::round(data.points[k + 1].y * 1000)});
+        EXPECT_EQ(read, drawn);
+    }
+    LineModelSummary summary;
+    std::wstring error;
+    ASSERT_TRUE(ReadBackLineModel(dae().wstring(), summary, error)) << WideToUtf8(error);
+    EXPECT_EQ(summary.nodeCount, 1);
+    EXPECT_EQ(summary.points, 2 * drawn.size());
+}
+
+const std::vector<std::array<double, 4>> kNode{{0, 0, 0, 20}};
+
+const MeetingLayers kMeetingLayers[] = {
+    {"BlankBesideUnderscore",
+     {"N_1_", "a b", "a_b"},
+     {kNode, {{0, 0, 50, 0}, {50, 0, 50, 30}}, {{0, 0, 70, 0}}},
+     {"line-N_1_", "line-a_b", "line-a_b-2"}},
+    {"UnderscoreBeforeBlank",
+     {"N_1_", "a_b", "a b"},
+     {kNode, {{0, 0, 70, 0}}, {{0, 0, 50, 0}, {50, 0, 50, 30}}},
+     {"line-N_1_", "line-a_b", "line-a_b-2"}},
+    {"LayerBeforeTheLayerNamedAsItsPositionSource",
+     {"N_1_", "BODY", "BODY-position"},
+     {kNode, {{0, 0, 100, 0}, {100, 0, 100, 50}}, {{10, 10, 20, 10}}},
+     {"line-N_1_", "line-BODY", "line-BODY-position-2"}},
+    {"LayerNamedAsAPositionSourceBeforeItsLayer",
+     {"N_1_", "BODY-position", "BODY"},
+     {kNode, {{10, 10, 20, 10}}, {{0, 0, 100, 0}, {100, 0, 100, 50}}},
+     {"line-N_1_", "line-BODY-position", "line-BODY-2"}},
+    {"LayerNamedAsAVerticesElementAfterItsLayer",
+     {"N_1_", "P", "P-vertices", "P-scene"},
+     {kNode, {{0, 0, 5, 0}}, {{0, 0, 6, 0}}, {{0, 0, 7, 0}}},
+     {"line-N_1_", "line-P", "line-P-vertices-2", "line-P-scene-2"}},
+    // "a b" renamed finds "line-a_b-2" the own id of a later layer: it takes "-3".
+    {"RenamedIdAnotherLayerHoldsAsItsOwn",
+     {"N_1_", "a_b", "a b", "a_b-2"},
+     {kNode, {{0, 0, 70, 0}}, {{0, 0, 50, 0}}, {{0, 0, 20, 0}}},
+     {"line-N_1_", "line-a_b", "line-a_b-3", "line-a_b-2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, LayersWhoseIdsMeet, testing::ValuesIn(kMeetingLayers),
+                         [](const testing::TestParamInfo<MeetingLayers>& info) { return std::string(info.param.name); });
 
 TEST_F(DxfImportTest, UnreadableDrawingIsReportedWithItsName)
 {
