@@ -216,6 +216,74 @@ Decimal DecimalOf(double value)
     return out;
 }
 
+Decimal DecimalOf(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return Decimal();
+    if (std::fabs(value) >= 1e18)
+        return {value < 0 ? -kMaxMantissa : kMaxMantissa, 0};
+    digits = digits < 1 ? 1 : digits > 17 ? 17 : digits;
+    // The scientific form with digits significant digits ("1.23456700000000e+06"), correctly
+    // rounded by the standard writer, read back exactly; its trailing zeros dropped.
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, digits - 1);
+    Decimal out;
+    ReadDecimal(std::wstring(buffer, written.ptr), out);
+    while (out.scale > 0 && out.mantissa % 10 == 0) {
+        out.mantissa /= 10;
+        --out.scale;
+    }
+    return out;
+}
+
+namespace
+{
+
+// A Wide mantissa at scale made a Decimal: decimals dropped (rounded) while it has more than 18
+// digits; false when its whole part alone has more.
+bool fitted(Wide mantissa, int scale, Decimal& out)
+{
+    while ((mantissa > kMaxMantissa || mantissa < -kMaxMantissa) && scale > 0) {
+        mantissa = roundedQuotient(mantissa, 10);
+        --scale;
+    }
+    if (mantissa > kMaxMantissa || mantissa < -kMaxMantissa)
+        return false;
+    out = {static_cast<std::int64_t>(mantissa), scale};
+    return true;
+}
+
+} // namespace
+
+Decimal Sum(const Decimal& a, const Decimal& b)
+{
+    const int common = a.scale > b.scale ? a.scale : b.scale;
+    const Wide sum = static_cast<Wide>(a.mantissa) * pow10(common - a.scale) +
+                     static_cast<Wide>(b.mantissa) * pow10(common - b.scale);
+    Decimal out;
+    if (!fitted(sum, common, out))
+        return {sum < 0 ? -kMaxMantissa : kMaxMantissa, 0};
+    return out;
+}
+
+Decimal RoundUpToMultiple(const Decimal& value, const Decimal& step)
+{
+    if (step.mantissa <= 0)
+        return value;
+    const int common = value.scale > step.scale ? value.scale : step.scale;
+    const Wide v = static_cast<Wide>(value.mantissa) * pow10(common - value.scale);
+    const Wide s = static_cast<Wide>(step.mantissa) * pow10(common - step.scale);
+    // The quotient rounded towards plus infinity.
+    Wide n = v / s;
+    if (v % s != 0 && v > 0)
+        ++n;
+    Decimal out;
+    if (!fitted(n * s, common, out) || out.Compare(value) < 0)
+        return value;
+    return out;
+}
+
 Cents ToCents(const Decimal& value)
 {
     if (value.scale <= 2)

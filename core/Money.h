@@ -63,6 +63,20 @@ Decimal LeadingDecimal(const std::wstring& text);
 // "199999.99" and read into a double is 199999.99 again, not 199999.98999999999.
 Decimal DecimalOf(double value);
 
+// The decimal nearest value with at most digits (1 to 17) significant digits:
+// what a double holds of a figure worked out from decimals, without the binary tail of its sums
+// and products (with 15 digits, 1234.56 x 3 gives 3703.68, not 3703.6799999999998). 0 for a value
+// that is no finite number; beyond 18 whole digits, the largest decimal kept.
+Decimal DecimalOf(double value, int digits);
+
+// a + b exactly; where the exact sum needs more than 18 digits, rounded to as many decimals as
+// fit (half away from zero).
+Decimal Sum(const Decimal& a, const Decimal& b);
+// value raised to the next whole multiple of step (step above 0): the least n x step not below
+// value, n a whole number (7 in steps of 5 is 10, 2.5 in steps of 1 is 3, -2.5 is -2). value
+// itself when step is not above 0 or the multiple needs more than 18 digits.
+Decimal RoundUpToMultiple(const Decimal& value, const Decimal& step);
+
 // value rounded to the cent, half a cent away from zero: 0.125 is 13 cents, -0.125 is -13.
 Cents ToCents(const Decimal& value);
 // The amount as a Decimal with two places.

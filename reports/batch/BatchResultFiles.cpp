@@ -89,12 +89,6 @@ void ResultTable::Col(const std::wstring& text)
         m_ok = false;
 }
 
-void ResultTable::ColGeneral(float value)
-{
-    if (m_ok && !XmlNode::AddChildFloat(m_row, "col", value))
-        m_ok = false;
-}
-
 std::string JsonString(const std::wstring& text)
 {
     const std::string utf8 = WideToUtf8(text);
@@ -184,16 +178,17 @@ bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring&
         const std::wstring um = row.Get(keys::kUm, L"");
         if (row.Get(keys::kPrice, L"").empty())
             row.Set(keys::kPrice, L"0.00");
-        const float qty = row.GetFloat(keys::kQty, 0);
-        // The price to the cent and the amount by the quote's rule, exact at any size.
+        // The quantity as the quote holds it, written in full (no exponent, its own decimals); the
+        // price to the cent and the amount by the quote's rule, exact at any size.
+        const money::Decimal qty = money::LeadingDecimal(row.Get(keys::kQty, L""));
         const money::Cents price = quote::RowUnitPrice(row);
-        const money::Cents amount = money::AmountOf(money::LeadingDecimal(row.Get(keys::kQty, L"")), price);
+        const money::Cents amount = money::AmountOf(qty, price);
 
         table.BeginRow(static_cast<int>(i) + 1);
         table.Col(code);
         table.Col(JoinCatalogTexts(descAdv, desc));
         table.Col(um);
-        table.ColGeneral(qty);
+        table.Col(money::ShortText(qty));
         table.Col(money::CentsText(price));
         table.Col(money::CentsText(amount));
         table.Col(row.Get(keys::kLinkPdf, L""));

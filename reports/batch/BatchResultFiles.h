@@ -48,8 +48,6 @@ class ResultTable
     void BeginRow(int idrow);
     // One "col" in the current row (wide text stored as UTF-8).
     void Col(const std::wstring& text);
-    // One "col" holding "%.15g" of the value widened to double (the "general" format).
-    void ColGeneral(float value);
     bool ok() const { return m_ok; }
     XmlNode* element() const { return m_result; }
 
@@ -79,7 +77,9 @@ std::string JsonString(const std::wstring& text);
 
 // The offer table "offerList" + suffix under projectElement: an existing one is emptied, else
 // created; then "result" with the header row (texts 149, 152, 362, 1439, 375, 67 and "pdf") and one
-// row per quote row of sub. A quote row with an empty PRICE gets "0.00" (kept in sub). False when
+// row per quote row of sub: its code, description, unit, quantity (as the quote holds it, in full:
+// "1234567", "1234.56"), unit price and amount (to the cent) and data sheet. A quote row with an
+// empty PRICE gets "0.00" (kept in sub). False when
 // an element could not be created. (The quote's JSON file: reports/batch/OfferResultFile.h.)
 bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring& suffix);
 

@@ -5,6 +5,7 @@
 #include "core/ItemKeys.h"
 #include "core/ListText.h"
 #include "core/Log.h"
+#include "core/Money.h"
 #include "core/Strings.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectLookup.h"
@@ -17,7 +18,6 @@
 #include "reports/quote/QuoteRules.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <fmt/xchar.h>
 
@@ -132,8 +132,11 @@ void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys)
                 ++k;
                 continue;
             }
-            const float sum = rows[i].GetFloat(keys::kQty, 0.0f) + rows[k].GetFloat(keys::kQty, 0.0f);
-            rows[i].Set(keys::kQty, fmt::format(L"{:f}", static_cast<double>(sum)));
+            // Summed exactly as written: lengths of a pipe in metres keep their decimals, and a
+            // count of millions every piece.
+            const money::Decimal sum = money::Sum(money::LeadingDecimal(ValueOf(rows[i], keys::kQty)),
+                                                  money::LeadingDecimal(ValueOf(rows[k], keys::kQty)));
+            rows[i].Set(keys::kQty, QuantityText(sum));
             const std::wstring error = ValueOf(rows[k], kQtyErrorField);
             if (!error.empty() && ValueOf(rows[i], kQtyErrorField).empty())
                 rows[i].Set(kQtyErrorField, error);
@@ -172,14 +175,14 @@ void ApplyPacks(VarsArray& rows)
     for (Vars& row : rows) {
         if (row.Get(L"QTY_PACK", L"").empty())
             continue;
-        float pack = row.GetFloat(L"QTY_PACK", 0.0f);
-        if (!(pack > 0)) {
-            pack = 1.0f;
+        money::Decimal pack = money::LeadingDecimal(ValueOf(row, L"QTY_PACK"));
+        if (pack.mantissa <= 0) {
+            pack = money::Whole(1);
             row.Set(L"QTY_PACK", L"1");
         }
-        const float quantity = row.GetFloat(keys::kQty, 0.0f);
-        if (quantity != 0 && pack != 0)
-            row.SetFloat(keys::kQty, std::ceil(quantity / pack) * pack);
+        const money::Decimal quantity = money::LeadingDecimal(ValueOf(row, keys::kQty));
+        if (!quantity.IsZero())
+            row.Set(keys::kQty, money::ShortText(money::RoundUpToMultiple(quantity, pack)));
     }
 }
 

@@ -3,8 +3,10 @@
 // ordering by group, the plant's component quotes and the manual rows. Each step is a function of
 // its own so that it can be checked alone; CompleteQuote runs them in order.
 //
-// Quantities are read and summed in single precision (Vars::GetFloat). Texts are compared exactly
-// and case-sensitively; LEVEL1 texts ordinally, character code by character code.
+// Quantities are read exactly as written (money::LeadingDecimal: their leading number, 0 without
+// one), summed and raised to whole packs exactly, and written in full, never with an exponent.
+// Texts are compared exactly and case-sensitively; LEVEL1 texts ordinally, character code by
+// character code.
 
 #include "core/Vars.h"
 
@@ -43,7 +45,8 @@ void ClearDrawnItems(SolarDoc& design);
 std::set<int32_t> DrawnItems(const SolarDoc& sub, const std::vector<SolarDoc*>& designs);
 
 // Joins rows that agree on every key field: for each row in order, every later row with the same
-// key texts is removed and its quantity added to the earlier row's (QTY written "%f"); the earlier
+// key texts is removed and its quantity added to the earlier row's (QTY the exact sum with six
+// decimals, QuantityText in QuoteRules.h: "2.5" and "1" give "3.500000"); the earlier
 // row keeps its other fields. A failed row's QTY_ERROR passes to the row it is merged into, so the
 // mark is never lost.
 void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys);
@@ -56,8 +59,9 @@ void MergeRows(VarsArray& rows, const std::vector<std::wstring>& keys);
 void PriceRows(CommonDb& db, VarsArray& rows);
 
 // Raises quantities to whole packs: for a row with a QTY_PACK, a pack size not above 0 becomes 1
-// (QTY_PACK "1"); a non-zero quantity becomes ceil(qty / pack) x pack, written "%g". Rows without
-// QTY_PACK keep their quantity.
+// (QTY_PACK "1"); a non-zero quantity becomes ceil(qty / pack) x pack, exactly, written with the
+// decimals it has (16,777,217 in packs of 1 stays "16777217", 7 in packs of 2.5 is "7.5"). Rows
+// without QTY_PACK keep their quantity.
 void ApplyPacks(VarsArray& rows);
 
 // Inserts row into quote, ordered by LEVEL1 (ordinal) and then ID (unsigned integer, 0 when

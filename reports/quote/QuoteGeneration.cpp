@@ -6,6 +6,7 @@
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/ListText.h"
+#include "core/Money.h"
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
@@ -270,15 +271,14 @@ class RuleRun
     // False when the father is to be skipped (no candidate has an amount).
     bool selectCodes(const QuoteRule& rule, Father& father, std::vector<Candidate>& candidates)
     {
-        std::vector<float> amounts;
+        std::vector<double> amounts;
         for (const Candidate& c : candidates)
-            amounts.push_back(
-                static_cast<float>(std::atof(WideToUtf8(ValueOf(c.sonVars, rule.sonCodeSelect)).c_str())));
-        float smallest = 0;
+            amounts.push_back(std::atof(WideToUtf8(ValueOf(c.sonVars, rule.sonCodeSelect)).c_str()));
+        double smallest = 0;
         const std::vector<size_t> ordered = OrderCodeCandidates(amounts, &smallest);
         if (ordered.empty())
             return false;
-        std::vector<float> orderedAmounts;
+        std::vector<double> orderedAmounts;
         for (size_t index : ordered)
             orderedAmounts.push_back(amounts[index]);
 
@@ -296,7 +296,7 @@ class RuleRun
             std::wstring formula = rule.fatherCodeSelect;
             ReplaceAll(formula, L"indexDispPanels", fmt::format(L"{}", static_cast<int>(k + 1)));
             ReplaceAll(formula, L"dispPanels", fmt::format(L"{:.0f}", static_cast<double>(passes[k])));
-            float requirement = 0;
+            double requirement = 0;
             try {
                 if (!defined) {
                     Vars copy(*father.vars);
@@ -304,7 +304,7 @@ class RuleRun
                     DefineParserConstants(copy, parser);
                 }
                 parser.SetFormula(ReplaceQuotedNames(formula));
-                requirement = static_cast<float>(parser.Eval());
+                requirement = parser.Eval();
             } catch (const mu::ParserError& e) {
                 ++m_report.formulaErrors;
                 WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo-parserCodeSel ({}) : {} (pos:{}, token:{})",
@@ -343,7 +343,7 @@ class RuleRun
     void makeRow(const QuoteRule& rule, bool valueOnly, const FormulaParser& fatherParser, Candidate& c,
                  const std::wstring& fatherName, const std::wstring& noLength)
     {
-        float quantity = 0;
+        double quantity = 0;
         std::wstring error = noLength;
         // A pipe without a length has no quantity to evaluate.
         if (noLength.empty()) {
@@ -352,7 +352,7 @@ class RuleRun
                 Vars copy(c.sonVars);
                 DefineParserConstants(copy, parser, L"S_");
                 parser.SetFormula(rule.quantity);
-                quantity = static_cast<float>(parser.Eval());
+                quantity = parser.Eval();
             } catch (const mu::ParserError& e) {
                 error = quantityFault(e, rule, c, fatherName);
                 WriteLog(L"ERROR({}) - Parser - SolarDoc::GeneraPreventivo-qtyExpression({}) : {} (pos:{}, token:{})",
@@ -373,12 +373,16 @@ class RuleRun
                 ++m_report.formulaErrors;
             quantity = 0;
         }
-        const float value = rule.sum ? m_ruleValues.GetFloat(rule.name, 0.0f) + quantity : quantity;
-        m_ruleValues.SetFloat(rule.name, value);
-        WriteLog(L"\tSave Condition Value, {} : {:g}", rule.name, static_cast<double>(value));
+        // A rule's value goes into later rules' formulas as text ("@NAME@"): written in full, so
+        // that a count of millions reaches them whole.
+        const double value =
+            rule.sum ? money::LeadingDecimal(ValueOf(m_ruleValues, rule.name)).ToDouble() + quantity : quantity;
+        const std::wstring valueText = money::ShortText(money::DecimalOf(value, 15));
+        m_ruleValues.Set(rule.name, valueText);
+        WriteLog(L"\tSave Condition Value, {} : {}", rule.name, valueText);
         if (valueOnly || rule.disabled)
             return;
-        c.row.Set(keys::kQty, fmt::format(L"{:f}", static_cast<double>(quantity)));
+        c.row.Set(keys::kQty, QuantityText(quantity));
         c.row.Set(keys::kNameDbcatalog, ValueOf(c.sonVars, L"NAME_DBCATALOG"));
         c.row.Set(keys::kOriginPrev, kOriginAuto);
         if (!error.empty()) {

@@ -10,6 +10,16 @@
 namespace quote
 {
 
+std::wstring QuantityText(const money::Decimal& value)
+{
+    return money::FixedText(value, kQuantityDecimals);
+}
+
+std::wstring QuantityText(double value)
+{
+    return QuantityText(money::DecimalOf(value, 15));
+}
+
 std::wstring ValueOf(const Vars& vars, const std::wstring& name)
 {
     const std::wstring* value = vars.FindNoCase(name);
@@ -130,17 +140,17 @@ std::wstring SonSolarTypeSelection(const std::wstring& solarType)
            L" OR varvalue LIKE " + QuoteLiteral(pattern) + L" ESCAPE '\\')";
 }
 
-std::vector<size_t> OrderCodeCandidates(const std::vector<float>& amounts, float* smallestPiece)
+std::vector<size_t> OrderCodeCandidates(const std::vector<double>& amounts, double* smallestPiece)
 {
     std::vector<size_t> remaining(amounts.size());
     for (size_t i = 0; i < amounts.size(); ++i)
         remaining[i] = i;
-    float smallest = 10000.0f;
+    double smallest = 10000.0;
     std::vector<size_t> ordered;
     while (!remaining.empty()) {
         size_t best = 0;
         for (size_t r = 0; r < remaining.size(); ++r) {
-            const float a = amounts[remaining[r]];
+            const double a = amounts[remaining[r]];
             if (a > 0 && a < smallest)
                 smallest = a;
             if (a > amounts[remaining[best]])
@@ -155,17 +165,17 @@ std::vector<size_t> OrderCodeCandidates(const std::vector<float>& amounts, float
     return ordered;
 }
 
-std::vector<size_t> ChooseCodePieces(float requirement, const std::vector<float>& orderedAmounts, float smallestPiece)
+std::vector<size_t> ChooseCodePieces(double requirement, const std::vector<double>& orderedAmounts, double smallestPiece)
 {
     std::vector<size_t> chosen;
     const size_t n = orderedAmounts.size();
-    float rest = requirement;
+    double rest = requirement;
     size_t i = 0; // 0-based position of the current piece
     while (rest > 0 && i < n && chosen.size() < kMaxCodePieces) {
-        const float d = rest - orderedAmounts[i];
+        const double d = rest - orderedAmounts[i];
         if (d == rest)
-            break; // a piece too small to change the rest in single precision would never end
-        const float next = i + 1 < n ? orderedAmounts[i + 1] : 0.0f;
+            break; // a piece too small to change the rest would never end
+        const double next = i + 1 < n ? orderedAmounts[i + 1] : 0.0;
         const bool last = i + 1 == n;
         if ((d <= 0 && next < rest) || last) {
             chosen.push_back(i);

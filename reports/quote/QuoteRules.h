@@ -2,7 +2,7 @@
 // Quote rows and quote rules.
 //
 // A quote is an ordered array of rows (VarsArray), one Vars per row. Generation writes NAME,
-// MANUFACTURER, QTY ("%f"), NAME_DBCATALOG and ORIGIN_PREV; pricing adds CODE, DESC, QTY_PACK,
+// MANUFACTURER, QTY (QuantityText), NAME_DBCATALOG and ORIGIN_PREV; pricing adds CODE, DESC, QTY_PACK,
 // LEVEL1, ID, PRICE and every other variable of the price-list item. Rows the user added carry
 // ORIGIN_PREV "MANUAL" and survive every regeneration; every other row is rebuilt.
 //
@@ -11,6 +11,7 @@
 // generation reads; the helpers below decide the textual switches of a rule exactly as the rules
 // are written in the catalogue.
 
+#include "core/Money.h"
 #include "core/Vars.h"
 
 #include <cstddef>
@@ -24,6 +25,16 @@ namespace quote
 inline constexpr const wchar_t* kOriginAuto = L"AUTO";
 inline constexpr const wchar_t* kOriginDesign = L"AUTO_CONFDRAW";
 inline constexpr const wchar_t* kOriginManual = L"MANUAL";
+
+// The decimals a generated quantity is stored with.
+inline constexpr int kQuantityDecimals = 6;
+// A generated or merged quantity as a quote row stores it: in full, with kQuantityDecimals
+// decimals (rounded half away from zero) and no exponent ("12.350000", "16777217.000000"), read
+// back exactly (money::LeadingDecimal). A quantity worked out by a rule's formula (a double) is
+// first taken to 15 significant digits, what a double holds of a figure made of decimals, so
+// that 12.35 x 3 is 37.05, not 37.050000000000004.
+std::wstring QuantityText(const money::Decimal& value);
+std::wstring QuantityText(double value);
 
 // The field that marks a row whose quantity formula failed: it holds the parser's message. Such a
 // row keeps QTY 0 (its quantity is unknown, never borrowed from another row).
@@ -97,7 +108,7 @@ std::wstring SonSolarTypeSelection(const std::wstring& solarType);
 // Code selection, first half: the candidates with an amount above 0, largest first (the earlier
 // one first on ties), as indexes into amounts; smallestPiece receives the smallest amount above 0
 // that is below 10000 (10000 when there is none).
-std::vector<size_t> OrderCodeCandidates(const std::vector<float>& amounts, float* smallestPiece);
+std::vector<size_t> OrderCodeCandidates(const std::vector<double>& amounts, double* smallestPiece);
 // Code selection, second half: the pieces chosen to cover requirement out of the ordered amounts
 // (a1 >= a2 >= ... > 0), as positions into orderedAmounts, a piece repeated as often as it is
 // chosen. Few, large pieces are preferred: a piece that covers the requirement alone is chosen
@@ -106,6 +117,6 @@ std::vector<size_t> OrderCodeCandidates(const std::vector<float>& amounts, float
 // for a requirement not above 0. At most kMaxCodePieces pieces are chosen, and the fill stops when
 // a piece no longer changes the rest (a requirement far beyond the pieces' precision).
 inline constexpr size_t kMaxCodePieces = 10000;
-std::vector<size_t> ChooseCodePieces(float requirement, const std::vector<float>& orderedAmounts, float smallestPiece);
+std::vector<size_t> ChooseCodePieces(double requirement, const std::vector<double>& orderedAmounts, double smallestPiece);
 
 } // namespace quote

@@ -329,7 +329,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
                 continue;
             rtf.SetVar(L"CODE", printedCode(row.texts[0]));
             rtf.SetVar(L"DESC", row.texts.size() > 2 ? row.texts[2] : std::wstring());
-            rtf.SetVar(L"QTY", FormatReportQuantity(ParseLeadingDouble(row.texts[1])));
+            rtf.SetVar(L"QTY", FormatReportQuantity(money::LeadingDecimal(row.texts[1])));
             writer.write(true);
         }
         writer.plain(L"closeMat.rtf");

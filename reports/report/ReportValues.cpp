@@ -124,17 +124,11 @@ std::wstring FormatReportPercent(const money::Decimal& percent)
     return inReportLanguage(money::FixedText(percent, 1));
 }
 
-std::wstring FormatReportQuantity(double value, int decimals)
+std::wstring FormatReportQuantity(const money::Decimal& value, int decimals)
 {
-    if (decimals < 0) {
-        // The shortest form of the value as the quote window holds it (single precision).
-        const std::wstring shortest = FormatFloatG(static_cast<float>(value));
-        const size_t dot = shortest.rfind(L'.');
-        decimals = dot == std::wstring::npos || shortest.find_first_of(L"eE") != std::wstring::npos
-                       ? 0
-                       : static_cast<int>(shortest.size() - dot - 1);
-    }
-    return FormatReportNumber(value, std::min(decimals, 9));
+    if (decimals < 0)
+        return inReportLanguage(money::ShortText(value.Rounded(9)));
+    return inReportLanguage(money::FixedText(value, std::min(decimals, 9)));
 }
 
 money::Cents PrepareOfferRow(Vars& row)
@@ -142,7 +136,7 @@ money::Cents PrepareOfferRow(Vars& row)
     // Whether the quote stored the amount after the row's discount (read before any field is added).
     const int storedNet = row.IndexOf(keys::kTpriceVar);
     const bool hasNet = storedNet >= 0 && !Trim(row.values[static_cast<size_t>(storedNet)]).empty();
-    const double qty = ParseLeadingDouble(row.Get(keys::kQty, L""));
+    const money::Decimal qty = money::LeadingDecimal(row.Get(keys::kQty, L""));
     // The figures by the quote's own rule (QuoteTotals.h): the unit price to the cent, the amount
     // its quantity times that price, in whole cents.
     const money::Cents price = quote::RowUnitPrice(row);

@@ -33,16 +33,17 @@ std::wstring FormatReportAmount(money::Cents amount);
 // A percent with one decimal (rounded half away from zero) as the report's language writes it.
 std::wstring FormatReportPercent(const money::Decimal& percent);
 
-// A quantity as a report prints it: whole numbers without decimals, others with the decimals of
-// their shortest form ("%g" of the single-precision value: 2 gives "2", 2.5 gives "2,5" in Italian
-// and "2.5" in English) unless decimals (0 to 9) fixes them; the language's separators as in
-// FormatReportNumber.
-std::wstring FormatReportQuantity(double value, int decimals = -1);
+// A quantity as a report prints it, exactly as the quote holds it: whole numbers without
+// decimals, others with the decimals they have, at most 9 as the quote window shows them (2 gives
+// "2", 1234.56 "1.234,56" in Italian and "1234.56" in English, 1234567 "1.234.567") unless
+// decimals (0 to 9) fixes them (rounded half away from zero); never with an exponent; the
+// language's separators as in FormatReportNumber.
+std::wstring FormatReportQuantity(const money::Decimal& value, int decimals = -1);
 
-// A priced offer row made ready for its template, in place: QTY as a quantity (with the row's
-// QTY_NDEC decimals when it holds them; an empty QTY stays empty), PRICE (to the cent) and the
-// amount TPRICE (quote::RowListAmount: the row's own, else quantity times price) as amounts with
-// two decimals; DISCOUNT the discount the row is billed with (quote::RowDiscount, one decimal;
+// A priced offer row made ready for its template, in place: QTY as a quantity (its leading number
+// as written, with the row's QTY_NDEC decimals when it holds them; an empty QTY stays empty),
+// PRICE (to the cent) and the amount TPRICE (quote::RowListAmount: the row's own, else quantity
+// times price) as amounts with two decimals; DISCOUNT the discount the row is billed with (quote::RowDiscount, one decimal;
 // empty when there is none; a negative one, a price raised by the price list's change VARIAZ or by
 // a surcharge typed as a negative discount, as a surcharge: language text 32767 with the rise,
 // "maggiorazione 10,0") and TPRICE_VAR the amount after it (quote::RowNetAmount: the row's own,

@@ -113,6 +113,74 @@ TEST(DecimalOfDouble, IsTheDecimalTheDoubleShows)
     }
 }
 
+// A quantity a formula works out, to 15 significant digits: the binary tail of its sums and
+// products dropped, every whole piece kept.
+TEST(DecimalOfDouble, ToSignificantDigitsDropsTheBinaryTail)
+{
+    struct Row {
+        double value;
+        int digits;
+        std::int64_t mantissa;
+        int scale;
+    };
+    const Row rows[] = {
+        {12.35 * 3, 15, 3705, 2},      // the double is 37.050000000000004
+        {0.1 + 0.2, 15, 3, 1},         // 0.30000000000000004
+        {1234.56 * 3, 15, 370368, 2},  // 3703.6799999999998
+        {16777217.0, 15, 16777217, 0}, // whole, no decimals
+        {-2.5, 15, -25, 1},
+        {123456789.0, 3, 123000000, 0}, // three digits: 123,000,000
+        {0.0001234567, 4, 1235, 7},     // 0.0001235
+        {0.0, 15, 0, 0},
+        {1e30, 15, 999999999999999999, 0}, // beyond 18 digits: the largest kept
+        {std::nan(""), 15, 0, 0},
+    };
+    for (const Row& r : rows) {
+        const Decimal d = money::DecimalOf(r.value, r.digits);
+        EXPECT_EQ(d.mantissa, r.mantissa) << r.value;
+        EXPECT_EQ(d.scale, r.scale) << r.value;
+    }
+}
+
+TEST(DecimalArithmetic, SumsAreExact)
+{
+    struct Row {
+        Decimal a, b, sum;
+    };
+    const Row rows[] = {
+        {{123456, 2}, {1, 2}, {123457, 2}},                 // 1234.56 + 0.01 = 1234.57
+        {money::Whole(16777216), money::Whole(1), money::Whole(16777217)},
+        {{235, 2}, money::Whole(10), {1235, 2}},            // 2.35 + 10 = 12.35
+        {{-5, 1}, {25, 2}, {-25, 2}},                       // -0.5 + 0.25 = -0.25
+        // A sum of more than 18 digits keeps the decimals that fit, rounded half away from zero:
+        // 99,999,999,999,999,999.9 + 0.05 = 99,999,999,999,999,999.95, kept as 100,000,000,000,000,000.
+        {{999999999999999999, 1}, {5, 2}, {100000000000000000, 0}},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(money::Sum(r.a, r.b), r.sum) << money::ShortText(r.a) << " + " << money::ShortText(r.b);
+}
+
+TEST(DecimalArithmetic, RaisedToTheNextWholeMultiple)
+{
+    struct Row {
+        Decimal value, step, raised;
+    };
+    const Row rows[] = {
+        {money::Whole(7), money::Whole(5), money::Whole(10)},
+        {money::Whole(20), money::Whole(10), money::Whole(20)},       // a multiple stays
+        {{25, 1}, money::Whole(1), money::Whole(3)},                  // 2.5 in steps of 1
+        {{-25, 1}, money::Whole(1), money::Whole(-2)},                // upwards: -2
+        {money::Whole(16777217), money::Whole(4), money::Whole(16777220)},
+        {{12341, 3}, {5, 2}, {1235, 2}},                              // 12.341 in 0.05: 247 x 0.05
+        {{1235, 2}, {5, 2}, {1235, 2}},                               // 12.35 is 247 x 0.05
+        {money::Whole(7), money::Whole(0), money::Whole(7)},          // no step: as it is
+        {money::Whole(7), money::Whole(-3), money::Whole(7)},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(money::RoundUpToMultiple(r.value, r.step), r.raised)
+            << money::ShortText(r.value) << " in " << money::ShortText(r.step);
+}
+
 // --- the one rule --------------------------------------------------------------------------------
 
 struct RuleRow {
@@ -136,6 +204,8 @@ const RuleRow kRules[] = {
     {"HalfCentRoundsUp", money::AmountOf({25, 1}, 33), 83},                           // 2.5 x 0.33 = 0.825
     {"ThirdOfThreeEuros", money::AmountOf({333333, 6}, 300), 100},                    // 0.999999
     {"NinetyNineMillionsOfParts", money::AmountOf(money::Whole(99), 100000000), 9900000000},
+    {"PipeLengthAtItsMetrePrice", money::AmountOf({1235, 2}, 1790), 22107},       // 12.35 x 17.90 = 221.065
+    {"CountBeyondSinglePrecision", money::AmountOf(money::Whole(16777217), 1), 16777217}, // 167,772.17
     // PercentOf: the share a discount takes
     {"TwelveAndAHalfOf139767_60", money::PercentOf(13976760, {125, 1}), 1747095},    // 17,470.95
     {"TwelveAndAHalfOf1381767_60", money::PercentOf(138176760, {125, 1}), 17272095}, // 172,720.95

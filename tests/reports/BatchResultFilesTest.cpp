@@ -79,6 +79,9 @@ TEST_F(OfferTable, RowsShowQuantityPriceAndTotalAndAnEmptyPriceBecomesZero)
             {L"PRICE", L"10.5"},
             {L"LINK_PDF", L"c1.pdf"}});
     addRow({{L"CODE", L"C2"}, {L"DESC", L"Cap \"\"B\"\""}, {L"UM", L"m"}, {L"QTY", L"0.1"}, {L"PRICE", L""}});
+    // Generated quantities, stored with six decimals: printed as the figures they are.
+    addRow({{L"CODE", L"C3"}, {L"DESC", L"Tube"}, {L"UM", L"m"}, {L"QTY", L"12.350000"}, {L"PRICE", L"17.90"}});
+    addRow({{L"CODE", L"C4"}, {L"DESC", L"Clip"}, {L"UM", L"pz"}, {L"QTY", L"16777217.000000"}, {L"PRICE", L"0.01"}});
     ASSERT_TRUE(WriteOfferTable(project, sub, L"_pyrx"));
 
     EXPECT_EQ(columns(L"offerList_pyrx", 0).size(), 7u);
@@ -86,7 +89,13 @@ TEST_F(OfferTable, RowsShowQuantityPriceAndTotalAndAnEmptyPriceBecomesZero)
     EXPECT_EQ(columns(L"offerList_pyrx", 1),
               (std::vector<std::wstring>{L"C1", L"Kit, Pipe", L"pz", L"2", L"10.50", L"21.00", L"c1.pdf"}));
     EXPECT_EQ(columns(L"offerList_pyrx", 2),
-              (std::vector<std::wstring>{L"C2", L"Cap \"B\"", L"m", L"0.100000001490116", L"0.00", L"0.00", L""}));
+              (std::vector<std::wstring>{L"C2", L"Cap \"B\"", L"m", L"0.1", L"0.00", L"0.00", L""}));
+    // 12.35 m x 17.90 = 221.065, half a cent away from zero: 221.07.
+    EXPECT_EQ(columns(L"offerList_pyrx", 3),
+              (std::vector<std::wstring>{L"C3", L"Tube", L"m", L"12.35", L"17.90", L"221.07", L""}));
+    // Every one of 16,777,217 pieces (single precision holds 16,777,216) at 0.01: 167,772.17.
+    EXPECT_EQ(columns(L"offerList_pyrx", 4),
+              (std::vector<std::wstring>{L"C4", L"Clip", L"pz", L"16777217", L"0.01", L"167772.17", L""}));
     EXPECT_EQ(sub.quoteRows[1].Get(L"PRICE", L"x"), L"0.00");
 }
 

@@ -67,6 +67,14 @@ INSTANTIATE_TEST_SUITE_P(Packs, PackTest,
                              {"NegativePackBecomesOne", {{L"QTY", L"2.5"}, {L"QTY_PACK", L"-1"}}, L"3", L"1"},
                              {"NoPackKeepsTheQuantity", {{L"QTY", L"2.5"}}, L"2.5", L""},
                              {"ExactPacksAreKept", {{L"QTY", L"20.000000"}, {L"QTY_PACK", L"10"}}, L"20", L"10"},
+                             // Every piece of a count beyond single precision (16,777,216).
+                             {"MillionsInPacksOfOneKeepEveryPiece",
+                              {{L"QTY", L"16777217.000000"}, {L"QTY_PACK", L"1"}}, L"16777217", L"1"},
+                             {"MillionsRaisedToTheNextPackOfFour",
+                              {{L"QTY", L"16777217.000000"}, {L"QTY_PACK", L"4"}}, L"16777220", L"4"},
+                             // 12.341 m in lengths of 5 cm: 247 lengths, 12.35 m.
+                             {"ALengthInPacksOfFiveCentimetres",
+                              {{L"QTY", L"12.341000"}, {L"QTY_PACK", L"0.05"}}, L"12.35", L"0.05"},
                          }),
                          packName);
 
@@ -126,6 +134,20 @@ TEST(MergeTest, SameNameAndMakerBecomeOneRowWithSixDecimals)
     EXPECT_EQ(quote::ValueOf(rows[0], L"QTY_ERROR"), L"bad"); // a failed part stays visible
     EXPECT_EQ(quote::ValueOf(rows[1], L"NAME"), L"Q");
     EXPECT_EQ(quote::ValueOf(rows[2], L"MANUFACTURER"), L"N");
+}
+
+// Lengths keep their centimetres and counts every piece when rows are joined: single precision
+// gave 1234.570068 and 16,777,216.
+TEST(MergeTest, LengthsAndLargeCountsAddUpExactly)
+{
+    VarsArray rows = Rows({{{L"NAME", L"Pipe"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"1234.560000"}},
+                           {{L"NAME", L"Clip"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"16777216.000000"}},
+                           {{L"NAME", L"Pipe"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"0.010000"}},
+                           {{L"NAME", L"Clip"}, {L"MANUFACTURER", L"M"}, {L"QTY", L"1"}}});
+    quote::MergeRows(rows, {L"NAME", L"MANUFACTURER"});
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(quote::ValueOf(rows[0], L"QTY"), L"1234.570000");
+    EXPECT_EQ(quote::ValueOf(rows[1], L"QTY"), L"16777217.000000");
 }
 
 class PricingTest : public quotetest::QuoteCatalogueTest

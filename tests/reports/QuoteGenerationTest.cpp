@@ -265,6 +265,29 @@ TEST_F(GenerationTest, ManualRowsStayAfterTheGeneratedOnesAndRegenerationIsStabl
     }
 }
 
+// A quantity is the figure its formula gives, to the last piece and the last centimetre: single
+// precision held 1234.56 m as 1234.560059 and 16,777,217 pieces as 16,777,216, and a rule's value
+// reached later formulas with six digits ("1.67772e+07").
+TEST_F(GenerationTest, QuantitiesAreTheFiguresTheFormulasGive)
+{
+    // Priced by the price list without packs, so the quantities stay as generated.
+    AddItem({{L"NAME", L"Tubo"}, {L"CODE", L"T-1"}, {L"LEVEL1", L"01"}}, L"catalog");
+    AddItem({{L"NAME", L"Clip"}, {L"CODE", L"C-1"}, {L"LEVEL1", L"02"}}, L"catalog");
+    AddItem({{L"NAME", L"Staffa"}, {L"CODE", L"S-1"}, {L"LEVEL1", L"03"}}, L"catalog");
+    AddRule({{L"NAME", L"length"}, {L"F_GROUP", L"PIPE"}, {L"QTY_VAR", L"F_LEN"}});
+    AddRule({{L"NAME", L"clips"}, {L"F_GROUP", L"CLIPS"}, {L"QTY_VAR", L"F_N"}});
+    AddRule({{L"NAME", L"base"}, {L"F_GROUP", L"PROJECT"}, {L"QTY_VAR", L"F_BRACKETS"}});
+    AddRule({{L"NAME", L"brackets"}, {L"F_GROUP", L"BRACKET"}, {L"QTY_VAR", L"@base@+1"}});
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"Test");
+    Place(sub, {{L"NAME", L"Tubo"}, {L"GROUP", L"PIPE"}, {L"LEN", L"1234.56"}});
+    Place(sub, {{L"NAME", L"Clip"}, {L"GROUP", L"CLIPS"}, {L"N", L"16777217"}});
+    Place(sub, {{L"NAME", L"Staffa"}, {L"GROUP", L"BRACKET"}});
+    sub.projectVars.Set(L"BRACKETS", L"16777216");
+    ASSERT_TRUE(quote::GeneraPreventivo(sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN")) << log();
+    // 16,777,216 + 1 = 16,777,217 brackets.
+    EXPECT_EQ(QuoteText(sub.quoteRows), L"Tubo:1234.560000;Clip:16777217.000000;Staffa:16777217.000000") << log();
+}
+
 TEST_F(GenerationTest, ProjectVariablesOfTheRun)
 {
     AddRule(

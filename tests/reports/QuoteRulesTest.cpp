@@ -99,9 +99,9 @@ TEST(QuoteRowsTest, OnlyExactManualSurvives)
 
 struct CodeCase {
     const char* name;
-    std::vector<float> amounts; // in candidate order
-    float requirement;
-    std::vector<float> chosen; // amounts of the chosen pieces, in order
+    std::vector<double> amounts; // in candidate order
+    double requirement;
+    std::vector<double> chosen; // amounts of the chosen pieces, in order
 };
 
 std::string codeName(const ::testing::TestParamInfo<CodeCase>& info)
@@ -116,12 +116,12 @@ class CodeSelectionTest : public ::testing::TestWithParam<CodeCase>
 TEST_P(CodeSelectionTest, ChoosesFewLargePieces)
 {
     const CodeCase& c = GetParam();
-    float smallest = 0;
+    double smallest = 0;
     const std::vector<size_t> ordered = quote::OrderCodeCandidates(c.amounts, &smallest);
-    std::vector<float> orderedAmounts;
+    std::vector<double> orderedAmounts;
     for (size_t i : ordered)
         orderedAmounts.push_back(c.amounts[i]);
-    std::vector<float> chosen;
+    std::vector<double> chosen;
     for (size_t p : quote::ChooseCodePieces(c.requirement, orderedAmounts, smallest))
         chosen.push_back(orderedAmounts[p]);
     EXPECT_EQ(chosen, c.chosen);
@@ -147,15 +147,15 @@ INSTANTIATE_TEST_SUITE_P(Fill, CodeSelectionTest,
 
 TEST(CodeSelectionTest, SmallestPieceIgnoresHugeAndEmptyAmounts)
 {
-    float smallest = 0;
+    double smallest = 0;
     const std::vector<size_t> ordered = quote::OrderCodeCandidates({20000, 6, 0, 6, 3}, &smallest);
-    EXPECT_FLOAT_EQ(smallest, 3);
+    EXPECT_DOUBLE_EQ(smallest, 3);
     EXPECT_EQ(ordered, (std::vector<size_t>{0, 1, 3, 4})); // ties keep the earlier candidate first
 }
 
 TEST(CodeSelectionTest, ARequirementOfTooManyPiecesIsBounded)
 {
-    const std::vector<size_t> chosen = quote::ChooseCodePieces(1e6f, {1.0f}, 1.0f);
+    const std::vector<size_t> chosen = quote::ChooseCodePieces(1e6, {1.0}, 1.0);
     EXPECT_EQ(chosen.size(), quote::kMaxCodePieces);
 }
 

@@ -149,6 +149,28 @@ TEST_F(OfferDocReportTest, GrandTotalWithBothSurcharges)
     EXPECT_NE(report("p_Offerta.rtf").find("Totale offerta: 25.62"), std::string::npos);
 }
 
+// Each quantity printed as the figure it is, its amount that figure times the price to the cent,
+// the total the sum of the amounts printed: 12.35 m x 17.90 = 221.065, 221.07; 16,777,217 pieces
+// (one more than single precision holds) x 0.01 = 167,772.17; 1234.5678 m x 10.00 = 12,345.678,
+// 12,345.68 (1234.57 printed would make 12,345.70); together 180,338.92.
+TEST_F(OfferDocReportTest, QuantitiesArePrintedWholeAndTheirAmountsAddUp)
+{
+    addItem({{L"CODE", L"TUBO-16"}, {L"NAME", L"Tubo"}, {L"DESC", L"Tubo inox"}, {L"UM", L"m"}, {L"PRICE", L"17.90"}});
+    addItem({{L"CODE", L"CLIP"}, {L"NAME", L"Clip"}, {L"DESC", L"Fermatubo"}, {L"UM", L"pz"}, {L"PRICE", L"0.01"}});
+    addItem({{L"CODE", L"CAVO"}, {L"NAME", L"Cavo"}, {L"DESC", L"Cavo sonda"}, {L"UM", L"m"}, {L"PRICE", L"10"}});
+    load("<document><projects><project type=\"solar\"><solarOffer><list>"
+         "<i><c>TUBO-16</c><q>12.350000</q></i><i><c>CLIP</c><q>16777217.000000</q></i>"
+         "<i><c>CAVO</c><q>1234.5678</q></i><i><c>ALTROVE</c><q>16777217.000000</q></i>"
+         "</list></solarOffer></project></projects></document>");
+    ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"p.tovra"));
+    const std::string text = report("p_Offerta.rtf");
+    for (const char* line : {"TUBO-16\tTubo inox\tm\t12.35\t17.90\t221.07\t",
+                             "CLIP\tFermatubo\tpz\t16777217\t0.01\t167772.17\t",
+                             "CAVO\tCavo sonda\tm\t1234.5678\t10.00\t12345.68\t",
+                             "Totale impianto solare: 180338.92", "ALTROVE\t\t16777217\t"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 // The report reads the template set and the price list its context names, and nothing of the
 // program's own: the set is moved out of the program folder and the program's catalogue is closed.
 TEST_F(OfferDocReportTest, WrittenFromTheTemplatesAndPriceListOfItsContext)

@@ -207,7 +207,7 @@ std::wstring InProgramLanguage(const Vars& row, const std::wstring& name);
 // and the text.
 bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, double& value,
                     std::wstring& refusal);
-// Decimals of a quantity as "%g" writes it.
+// Decimals of a quantity written in the C form: the digits after its last '.' (none without one).
 int CountDecimals(const std::wstring& text);
 // The identity of a generated quote row (level, name, code) used to carry the user's changes
 // over a regeneration.
