@@ -20,6 +20,7 @@ namespace testsupport
 struct SheetCell {
     bool number = false; // a number cell (no type, or t="n"), else text
     std::string text;    // the number as stored, or the text (XML entities resolved)
+    std::string format;  // the number format the cell is shown with ("#,##0.00"; "" for general)
 };
 
 struct Sheet {
@@ -151,6 +152,25 @@ inline Sheet ReadSheet(const std::string& path)
         if (std::regex_search(book->second, m, std::regex("<sheet name=\"([^\"]*)\"")))
             sheet.sheetName = sheetdetail::unescape(m[1]);
     }
+    // The cells' number formats: the style index of a cell names an "xf" of cellXfs, which names a
+    // format by id, a custom one of numFmts or one of the built-in ones.
+    std::vector<std::string> styleFormats;
+    if (const auto styles = entries->find("xl/styles.xml"); styles != entries->end()) {
+        std::map<int, std::string> formats = {{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+        const std::regex numFmt("<numFmt numFmtId=\"([0-9]+)\" formatCode=\"([^\"]*)\"");
+        for (auto it = std::sregex_iterator(styles->second.begin(), styles->second.end(), numFmt);
+             it != std::sregex_iterator(); ++it)
+            formats[std::stoi((*it)[1])] = sheetdetail::unescape((*it)[2]);
+        std::smatch xfs;
+        if (std::regex_search(styles->second, xfs, std::regex("<cellXfs[^>]*>([\\s\\S]*?)</cellXfs>"))) {
+            const std::string list = xfs[1];
+            const std::regex xf("<xf numFmtId=\"([0-9]+)\"");
+            for (auto it = std::sregex_iterator(list.begin(), list.end(), xf); it != std::sregex_iterator(); ++it) {
+                const auto found = formats.find(std::stoi((*it)[1]));
+                styleFormats.push_back(found == formats.end() ? std::string() : found->second);
+            }
+        }
+    }
     const std::regex column("<col min=\"([0-9]+)\" max=\"([0-9]+)\" width=\"([0-9.]+)\"");
     for (auto it = std::sregex_iterator(xml->second.begin(), xml->second.end(), column); it != std::sregex_iterator();
          ++it)
@@ -165,6 +185,9 @@ inline Sheet ReadSheet(const std::string& path)
         const std::string body = (*it)[4];
         SheetCell c;
         std::smatch m;
+        if (std::regex_search(attributes, m, std::regex("s=\"([0-9]+)\"")) &&
+            std::stoul(m[1]) < styleFormats.size())
+            c.format = styleFormats[std::stoul(m[1])];
         if (attributes.find("t=\"s\"") != std::string::npos) {
             if (std::regex_search(body, m, value)) {
                 const size_t index = std::stoul(m[1]);

@@ -142,6 +142,19 @@ const SizeCase kCases[] = {
      {},
      "200.899,99",
      "200.999,99"},
+    // Generated quantities: 12.35 m of pipe at 17.90 = 221.065, billed 221.07; 16,777,217 clips
+    // (one more than single precision holds) at 0.01 = 167,772.17; 1234.5678 m of cable at 10.00 =
+    // 12,345.678, billed 12,345.68: 180,338.92; 10 % off (18,033.892, taken as 18,033.89):
+    // 162,305.03.
+    {"LengthsAndCountsAsGenerated",
+     {{L"FN-TUBO", L"04 Tubazioni", L"12.350000", L"17.90", L"", "221,07", ""},
+      {L"FN-CLIP", L"04 Tubazioni", L"16777217.000000", L"0.01", L"", "167.772,17", ""},
+      {L"FN-CAVO", L"05 Regolazione", L"1234.567800", L"10", L"", "12.345,68", ""}},
+     {L"10", L"0", L"0"},
+     "180.338,92",
+     {{"Sconto 1 % 10,0", "-18.033,89"}},
+     "162.305,03",
+     "180.338,92"},
     // 99 x 1,000,000.00 + 999,999.99 = 99,999,999.99.
     {"NinetyNineMillionToTheCent",
      {{L"FN-CENTRALE", L"01 Generatori", L"99.000000", L"1000000", L"", "99.000.000,00", ""},
@@ -351,6 +364,93 @@ TEST_P(QuoteAtAnySize, AddsUpToTheCentInTheWindowEveryOfferEverySheetAndTheQuote
     }
     EXPECT_EQ(Cents(file["total"].dump()), Cents(c.listTotal));
     EXPECT_EQ(fileRows, Cents(c.listTotal)) << "the file's rows do not add up to its total";
+}
+
+// Each generated quantity shown as the figure it is, the same in every place: the window's grid,
+// both offers (in Italian, "1.234,5678"), both sheets (the number cell and the decimals it is shown
+// with) and the quote file.
+TEST_F(QuoteAtAnySize, QuantitiesAreShownWholeEverywhere)
+{
+    const testsupport::ShippedLanguageTexts italian;
+    struct Shown {
+        const wchar_t* code;
+        const wchar_t* stored;
+        const wchar_t* grid;    // the window's cell
+        const char* printed;    // the offers' cell
+        const char* cellFormat; // the sheet's format of the cell
+        double value;           // the sheet's number cell and the quote file's number
+    };
+    const Shown shown[] = {
+        {L"FN-TUBO", L"12.350000", L"12.35", "12,35", "#,##0.00", 12.35},
+        {L"FN-CLIP", L"16777217.000000", L"16777217", "16.777.217", "#,##0", 16777217.0},
+        {L"FN-CAVO", L"1234.567800", L"1234.5678", "1.234,5678", "#,##0.0000", 1234.5678},
+    };
+    for (const Shown& q : shown) {
+        Vars row;
+        row.Set(L"CODE", q.code);
+        row.Set(L"DESC", std::wstring(L"Parte ") + q.code);
+        row.Set(L"LEVEL1", L"04 Tubazioni");
+        row.Set(L"UM", L"m");
+        row.Set(L"QTY", q.stored);
+        row.Set(L"PRICE", L"1");
+        row.Set(L"ORIGIN_PREV", L"AUTO");
+        sub->quoteRows.Add(row);
+    }
+    QuoteModel model(*sub);
+    model.Fill(false);
+    model.ToggleGroup(0);
+    size_t inGrid = 0;
+    for (int r = 1; r <= model.GridRowCount(); ++r)
+        if (Vars* row = model.FindRowVars(r))
+            for (const Shown& q : shown)
+                if (row->Get(L"CODE", L"") == q.code) {
+                    ++inGrid;
+                    EXPECT_EQ(model.Rows()[static_cast<size_t>(r - 1)].cells[kColQty], q.grid);
+                }
+    EXPECT_EQ(inGrid, std::size(shown));
+    model.UpdateTotals({L"0", L"0", L"0"});
+
+    for (const char* layout : {"OfferDX", "OfferSX"}) {
+        SCOPED_TRACE(layout);
+        std::wstring path, error;
+        ASSERT_TRUE(GenerateOffer(model, Utf8ToWide(layout), nullptr, &path, &error)) << WideToUtf8(error);
+        const rtftest::RtfDocument offer = rtftest::ParseRtf(testsupport::TempAppFolder::read(WideToUtf8(path)));
+        ASSERT_TRUE(offer.ok) << offer.error;
+        size_t found = 0;
+        for (const std::vector<std::string>& cells : offer.tableRows)
+            for (const Shown& q : shown)
+                if (cells.size() == 6 && cells[0].find(WideToUtf8(q.code)) == 0) {
+                    ++found;
+                    // The quantity, then its unit.
+                    EXPECT_EQ(cells[2].rfind(std::string(q.printed) + " m", 0), 0u) << cells[2];
+                }
+        EXPECT_EQ(found, std::size(shown)) << offer.text;
+    }
+
+    {
+        std::wstring path;
+        ASSERT_EQ(ExportQuoteSheet(model, false, &path), static_cast<int>(std::size(shown)));
+        const testsupport::Sheet sheet = testsupport::ReadSheet(WideToUtf8(path));
+        ASSERT_TRUE(sheet.ok) << sheet.error;
+        size_t found = 0;
+        for (int r = 4; r < 20; ++r)
+            if (const testsupport::SheetCell* code = sheet.at("A" + std::to_string(r)))
+                for (const Shown& q : shown)
+                    if (code->text == WideToUtf8(q.code)) {
+                        ++found;
+                        const testsupport::SheetCell* qty = sheet.at("E" + std::to_string(r));
+                        ASSERT_TRUE(qty && qty->number) << "E" << r;
+                        EXPECT_EQ(std::stod(qty->text), q.value) << qty->text;
+                        EXPECT_EQ(qty->format, q.cellFormat) << code->text;
+                    }
+        EXPECT_EQ(found, std::size(shown));
+    }
+
+    const nlohmann::json file = nlohmann::json::parse(batch::OfferResultJson(*sub, doc.filePath), nullptr, false);
+    ASSERT_TRUE(file.is_object());
+    ASSERT_EQ(file["rows"].size(), std::size(shown));
+    for (size_t i = 0; i < std::size(shown); ++i)
+        EXPECT_EQ(file["rows"][i]["quantity"].get<double>(), shown[i].value) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Quotes, QuoteAtAnySize, ::testing::ValuesIn(kCases),

@@ -20,6 +20,7 @@
 
 #include <cwchar>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace quoteui
@@ -155,13 +156,10 @@ class Sheet
             m_lib->format_set_num_format(money, "#,##0.00");
             lxw_format* percent = m_lib->workbook_add_format(m_book);
             m_lib->format_set_num_format(percent, "0.0");
-            lxw_format* quantity = m_lib->workbook_add_format(m_book);
-            m_lib->format_set_num_format(quantity, "0.###");
             if (i == 1)
-                m_lib->format_set_bold(money), m_lib->format_set_bold(percent), m_lib->format_set_bold(quantity);
+                m_lib->format_set_bold(money), m_lib->format_set_bold(percent);
             m_money[i] = money;
             m_percent[i] = percent;
-            m_quantity[i] = quantity;
         }
         if (!m_sheet)
             return false;
@@ -199,10 +197,13 @@ class Sheet
         note(m_lib->worksheet_write_string(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                     WideToUtf8(text).c_str(), m_head));
     }
-    void Number(int row, int col, int gridCol, double value, bool bold = false)
+    // A number cell; a quantity shown with qtyDecimals decimals (0 to 9), those the window shows.
+    void Number(int row, int col, int gridCol, double value, bool bold = false, int qtyDecimals = 0)
     {
         const int b = bold ? 1 : 0;
-        lxw_format* format = gridCol == kColDiscount ? m_percent[b] : gridCol == kColQty ? m_quantity[b] : m_money[b];
+        lxw_format* format = gridCol == kColDiscount ? m_percent[b]
+                             : gridCol == kColQty    ? quantityFormat(qtyDecimals, b)
+                                                     : m_money[b];
         note(m_lib->worksheet_write_number(m_sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value, format));
     }
     // Writes the book; false with the library's message when it failed.
@@ -220,6 +221,20 @@ class Sheet
     }
 
   private:
+    // The format of a quantity with decimals places ("#,##0", "#,##0.0000"), made when first used.
+    lxw_format* quantityFormat(int decimals, int bold)
+    {
+        decimals = decimals < 0 ? 0 : decimals > 9 ? 9 : decimals;
+        lxw_format*& format = m_quantity[bold][decimals];
+        if (!format) {
+            format = m_lib->workbook_add_format(m_book);
+            const std::string code = decimals == 0 ? "#,##0" : "#,##0." + std::string(static_cast<size_t>(decimals), '0');
+            m_lib->format_set_num_format(format, code.c_str());
+            if (bold)
+                m_lib->format_set_bold(format);
+        }
+        return format;
+    }
     void note(lxw_error e)
     {
         if (e != LXW_NO_ERROR && m_failure == LXW_NO_ERROR)
@@ -234,7 +249,7 @@ class Sheet
     lxw_format* m_label = nullptr;
     lxw_format* m_money[2] = {};
     lxw_format* m_percent[2] = {};
-    lxw_format* m_quantity[2] = {};
+    lxw_format* m_quantity[2][10] = {};
     lxw_error m_failure = LXW_NO_ERROR;
 };
 
@@ -287,7 +302,7 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
                     sheet.Text(row, c, FormatLanguageString(txt::Surcharge, {FormatReportNumber(-value, 1)}),
                                grid.isGroup);
                 else if (numeric(col) && cellNumber(text, value))
-                    sheet.Number(row, c, col, value, grid.isGroup);
+                    sheet.Number(row, c, col, value, grid.isGroup, grid.qtyDecimals);
                 else
                     sheet.Text(row, c, text, grid.isGroup);
             }
