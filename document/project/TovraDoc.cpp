@@ -229,7 +229,7 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
 
     held.Release();
     if (whole)
-        doc->SetTitle(doc->GetTitle());
+        doc->SetTitle(doc->GetName());
     if (!(flags & LOAD_INTO_CURRENT_GROUP) && doc->windows)
         doc->windows->ActivateAfterRead(whole);
     if (!LoadErrorText().empty()) {
@@ -429,6 +429,7 @@ void TovraDoc::SetTitle(const std::wstring& text)
 {
     std::wstring title = text;
     ReplaceAll(title, L".tovra", L"");
+    m_name = title;
     if (!info.description.empty())
         title += L" - " + info.description;
     m_title = title;
