@@ -27,6 +27,7 @@
 #include "ui/frame/Dialogs.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/model/FrameCommands.h"
+#include "ui/panel/ProjectButtonPanel.h"
 
 #include <wx/button.h>
 
@@ -37,6 +38,7 @@
 #include <memory>
 #include <grp.h>
 #include <map>
+#include <regex>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -324,6 +326,46 @@ TEST_F(InstalledProgram, EveryDisciplineCalculatesFromItsWindowsAndReportsBeside
     for (const std::string& report : reports) {
         EXPECT_EQ(fs::path(report).parent_path(), Project("").parent_path()) << report;
         EXPECT_TRUE(fs::exists(report)) << report;
+    }
+    EXPECT_EQ(listing(Folder()), m_installed) << "the installed folder changed";
+}
+
+// The user's state folder cannot be made (XDG_STATE_HOME names a folder inside the installation,
+// which the user cannot write): the solar plant's and the equation plant's calculations from the
+// windows say so in one sentence in the program's language, the cause first and then the file,
+// and nothing is lost: the projects stay open as they were, their files as they were.
+TEST_F(InstalledProgram, AStateFolderThatCannotBeWrittenIsSaidInTheWindowAndNothingIsLost)
+{
+    const fs::path state = Folder() / "state";
+    const testsupport::EnvironmentValue stateHome("XDG_STATE_HOME", state.string());
+    WhenDialogShows<WelcomeDialog>([](WelcomeDialog& dialog) { Click(FindById(&dialog, wxID_OK)); });
+    StartProgram();
+    ASSERT_NE(Frame(), nullptr);
+    const std::string folder = std::regex_replace(state.string(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
+                               "/tovra/Calc-[0-9A-F]{16}/";
+    for (const auto& [sample, file] : {std::pair<std::string, std::string>{"SolarPlantFull.tovra", "solarCalc\\.in"},
+                                       {"EquationPlant.tovra", "solarCalc_RISC_M0\\.xml"}}) {
+        SCOPED_TRACE(sample);
+        const std::string original = ReadFileText(Project(sample));
+        SolarDoc* sub = Open(sample);
+        ASSERT_NE(sub, nullptr);
+        auto* panel = ShownProjectPanel(Frame());
+        ASSERT_NE(panel, nullptr);
+        const SeenDialog pages = WhenDialogShows<WizardDialog>([](WizardDialog& dialog) { NextToFinish(dialog); });
+        const SeenDialog message = WhenMessageBoxShows("Manca il permesso", wxID_OK, [&](const wxRect&) {
+            Step("the calculation of " + sample + " says why it failed");
+        });
+        ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
+        ASSERT_TRUE(Pump([&] { return message->ended; }, 120000)) << "no message";
+        const std::string said = message->message.utf8_string();
+        EXPECT_TRUE(std::regex_match(said, std::regex("Il calcolo non ha prodotto risultati\\.\\n\\nManca il permesso di "
+                                                      "scrivere nella cartella: il file " +
+                                                      folder + file +
+                                                      " non si è potuto scrivere, e il caso non è calcolato\\.")))
+            << said;
+        // Nothing lost: the project open as it was, its file as it was.
+        EXPECT_FALSE(sub->owner->IsModified());
+        EXPECT_EQ(ReadFileText(Project(sample)), original);
     }
     EXPECT_EQ(listing(Folder()), m_installed) << "the installed folder changed";
 }
