@@ -2,8 +2,9 @@
 // used by a user who is not the one who installed it, with his projects in a folder of his own:
 // every discipline calculates from the windows as a user calculates it (the sample opened with
 // File > Open, the project panel's "Calcolo", the wizard gone through unchanged, the results window
-// read), and its report is written beside the project from the results window. The installed
-// folder stays as it was installed.
+// read), its report is written beside the project from the results window, and the flue system's
+// quote writes its offer and its table beside it too. The installed folder stays as it was
+// installed.
 //
 // The folder is really refused to the program: a test run as root (who may write anywhere) runs
 // the program as the user "nobody" (the whole test process takes that user's ids while the
@@ -28,6 +29,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/model/FrameCommands.h"
 #include "ui/panel/ProjectButtonPanel.h"
+#include "ui/quote/QuoteDialog.h"
 
 #include <wx/button.h>
 
@@ -215,8 +217,10 @@ class InstalledProgram : public ShippedProgram
     // The panel's "Calcolo" on the project shown (its wizard, when it has one, gone through
     // unchanged); in the results window the case is calculated (its row of the summary is no
     // failed calculation), check reads the figures, and the case's report is written beside the
-    // project. Returns the report's path ("" when none was written).
-    std::string Calculate(SolarDoc* sub, bool wizard, const std::function<void(results::ResultsDialog&)>& check)
+    // project; with apply, the case is applied ("Applica al progetto") as the window closes. Returns
+    // the report's path ("" when none was written).
+    std::string Calculate(SolarDoc* sub, bool wizard, const std::function<void(results::ResultsDialog&)>& check,
+                          bool apply = false)
     {
         std::string report;
         if (!sub) {
@@ -254,7 +258,7 @@ class InstalledProgram : public ShippedProgram
             } else {
                 ADD_FAILURE() << "no report button";
             }
-            Click(FindById(&dialog, wxID_CANCEL));
+            Click(apply ? dialog.OkButton() : FindById(&dialog, wxID_CANCEL));
         });
         return report;
     }
@@ -270,8 +274,8 @@ class InstalledProgram : public ShippedProgram
 };
 
 // Each discipline's sample calculated from the windows of the read-only installation, its report
-// written beside the project; each shows a figure worked out by hand, and the installed folder is
-// as it was installed. The hand figures: the hot water of the solar plant and of the equation
+// written beside the project (and the flue system's offer and table); each shows a figure worked
+// out by hand, and the installed folder is as it was installed. The hand figures: the hot water of the solar plant and of the equation
 // plant, 200 l a day (73 000 l a year) heated from 15 to 45 degC at 4186 J/(kg K) and a kilogram a
 // litre, 365 x 200 x 4186 x 30 / 3 600 000 = 2546.48 kWh a year; the simulation's rooms cooling
 // towards the outdoor air for a day, T = TE + (T0 - TE) exp(-UA t / C) with TE 5 degC, T0 20 degC,
@@ -306,7 +310,25 @@ TEST_F(InstalledProgram, EveryDisciplineCalculatesFromItsWindowsAndReportsBeside
         EXPECT_FALSE(Trim(t.Text(1, 4)).empty()) << "no chimney named";
         EXPECT_GT(shownNumber(t.Text(1, 7)), 0.0) << WideToUtf8(t.Text(1, 7));
         Step("the flue system calculated");
-    }));
+    }, true));
+    // Its quote from the 2-D drawing made for it, the offer and the table written beside the project.
+    {
+        ShellOpens shell;
+        QuoteFromPanel(Frame(), {"Preventivo", "Quale progetto", "rigenerare il preventivo"}, wxID_YES, false,
+                       [&](quoteui::QuoteDialog& dialog) {
+                           for (const int id : {quoteui::ID_QUOTE_OFFER, quoteui::ID_QUOTE_HTML}) {
+                               auto* button = dynamic_cast<wxButton*>(dialog.FindWindow(id));
+                               ASSERT_NE(button, nullptr);
+                               const size_t before = shell.files.size();
+                               ASSERT_TRUE(Click(button));
+                               ASSERT_TRUE(Pump([&] { return shell.files.size() > before; }, 60000)) << "nothing written";
+                           }
+                           Step("the flue system's offer and table written");
+                           Click(dialog.FindWindow(quoteui::ID_QUOTE_CLOSE));
+                       });
+        EXPECT_EQ(shell.files.size(), 2u);
+        reports.insert(reports.end(), shell.files.begin(), shell.files.end());
+    }
     // The simulation.
     reports.push_back(Calculate(Open("SimulationRooms.tovra"), false, [&](results::ResultsDialog& dialog) {
         ASSERT_GE(dialog.ResultGrids().size(), 1u);
