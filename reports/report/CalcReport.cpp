@@ -550,7 +550,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
         reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
     } else {
-        reportPath = appFolder + L"RelazCalc_" + setName + L".rtf";
+        // No project to write beside: the program's own folder for its files, never an installation
+        // (core/RunFolder.h).
+        reportPath = WritableFolder() + L"RelazCalc_" + setName + L".rtf";
     }
     Vars* projectResults = caseMap.Find(0);
     // A report of a case without results would be a document of empty sections: nothing is
