@@ -3,7 +3,6 @@
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/LanguageText.h"
-#include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/UserFolders.h"
@@ -261,9 +260,8 @@ bool MakeExchangeFolder(const std::wstring& path, std::wstring& fault)
     } else if (MakeUserFolder(folder + L"/", &why)) {
         return true;
     }
-    // The folder that failed and the system's words, in the log; the file and the system's reason,
-    // as the file writers word them, for the fault.
-    WriteLogText(L"ERROR - the folder of the calculation's exchange file " + path + L" cannot be made or written: " + why);
+    // The file and the system's reason, as the file writers word them; the caller logs it with what
+    // the file was for.
     const size_t colon = why.rfind(L": ");
     fault = L"cannot write " + path + L": " + (colon == std::wstring::npos ? why : why.substr(colon + 2));
     return false;
