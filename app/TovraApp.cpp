@@ -195,6 +195,9 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
     JointCounter() = 0;
     // "--open" starts the windows as a start without arguments does.
     BatchMode = !args.empty() && cmd.kind != StartupCommand::Kind::Open;
+    // The window program's exchange files are named after it in the user's state folder; an
+    // unattended run's are named after its project, beside it (set below; core/RunFolder.h,
+    // ExchangeBase).
     SolarBaseName() = L"solarCalc";
     InitLocaleSeparators(); // also reads the system version
     if (programFolder.empty())

@@ -66,7 +66,8 @@ install(CODE "
   file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TOVRA_INSTALL_DIR}/INSTALLED.txt\"
 \"This program folder was installed with cmake --install and is only read: the program writes each
 user's settings, window layout and persons register to ~/.config/tovra/ (XDG_CONFIG_HOME) and its
-logs and run folders to ~/.local/state/tovra/ (XDG_STATE_HOME); results go beside the projects.
+logs, run folders and the files its windows' calculations exchange with the solver and the engines
+to ~/.local/state/tovra/ (XDG_STATE_HOME); results go beside the projects.
 \")
 ")
 

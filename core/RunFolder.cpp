@@ -2,12 +2,15 @@
 
 #include "core/FilePaths.h"
 #include "core/Globals.h"
+#include "core/LanguageText.h"
 #include "core/Strings.h"
+#include "core/TextIds.h"
 #include "core/UserFolders.h"
 #include "platform/Platform.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <fmt/xchar.h>
 
@@ -218,6 +221,59 @@ std::wstring RunFolderName()
 std::wstring SideFilesFolder()
 {
     return WritableFolder() + state().relative;
+}
+
+std::wstring WindowExchangeFolder()
+{
+    const std::wstring state = UserStateFolder();
+    if (state.empty())
+        return std::wstring();
+    // Named from the program folder's full path: window programs of two program folders (an
+    // installation and a build) never share their files.
+    std::error_code ec;
+    const std::filesystem::path program =
+        std::filesystem::absolute(ResolvePath(AppFolder()), ec).lexically_normal();
+    return state + fmt::format(L"Calc-{:016X}/", static_cast<unsigned long long>(pathHash(program.string())));
+}
+
+std::wstring ExchangeBase()
+{
+    std::wstring base = NormalizePath(SolarBaseName());
+    if (base.empty())
+        base = L"solarCalc";
+    return IsAbsolutePath(base) ? base : WindowExchangeFolder() + base;
+}
+
+std::wstring ExchangeFolder()
+{
+    return RunFolderName().empty() ? WindowExchangeFolder() : SideFilesFolder();
+}
+
+bool MakeExchangeFolder(const std::wstring& path, std::wstring& fault)
+{
+    fault.clear();
+    const std::filesystem::path native(ResolvePath(path));
+    const std::wstring folder = Utf8ToWide(native.parent_path().string());
+    std::wstring why;
+    if (!IsAbsolutePath(path)) {
+        why = L"the user has no home folder to keep the files in (neither HOME nor XDG_STATE_HOME names one)";
+    } else if (MakeUserFolder(folder + L"/", &why)) {
+        return true;
+    }
+    // The file and the system's reason, as the file writers word them; the caller logs it with what
+    // the file was for.
+    const size_t colon = why.rfind(L": ");
+    fault = L"cannot write " + path + L": " + (colon == std::wstring::npos ? why : why.substr(colon + 2));
+    return false;
+}
+
+std::wstring ExchangeFileFault(const std::wstring& what, const std::wstring& path, const std::wstring& writerError)
+{
+    ReportSideFileFault(what + L" could not be written: " + writerError);
+    std::wstring cause = WriteFailureCause(writerError);
+    if (!cause.empty())
+        cause[0] = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(cause[0])));
+    return FormatLanguageString(txt::FileCouldNotBe, {cause, path});
 }
 
 namespace

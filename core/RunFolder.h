@@ -1,5 +1,6 @@
 #pragma once
-// Where a run writes the files it makes for itself, and the side files of an unattended run.
+// Where a run writes the files it makes for itself, the side files of an unattended run, and the
+// exchange files of a calculation.
 //
 // The program's own files (the interactive log, the statistics log, side files, the 2-D print
 // "export2D.emf") go to the program folder when it can be written and is not an installation (a
@@ -70,6 +71,43 @@ std::wstring RunFolderName();
 bool RunFolderMadeByThisRun();
 // Where side files go: the run folder taken, else the writable folder (a full path ending with '/').
 std::wstring SideFilesFolder();
+
+// ---- A calculation's exchange files ----
+// The files a calculation writes for an outside program and reads back: the solar solver's input
+// and results ("<base>.in", "<base>.out", "<base>.err"), the equation engine's month files
+// ("<base>_RISC_M0.xml" ...), the simulation engine's model ("ExportPrj_Sim-0.xml"). Where they go
+// is decided here, for both start-ups, and never in the program folder (an installation, which
+// its users cannot write, or a build folder):
+// - an unattended run: beside its project, named after it (the start-up sets SolarBaseName to the
+//   project's path without ".tovra"; one run of a project at a time holds its log), the simulation
+//   model in the run's own folder of side files;
+// - the window program: the user's state folder, in a folder of the program folder's own,
+//   "<state folder>Calc-<16 hex digits of a hash of the program folder's path>/" (one window
+//   program per user and program folder runs at a time), the files named after SolarBaseName
+//   ("solarCalc").
+
+// The window program's folder of exchange files, a full path ending with '/'; "" when the user
+// has no state folder (no home folder).
+std::wstring WindowExchangeFolder();
+// The base of the solar solver's and the equation engine's exchange files: a full path without
+// extension. SolarBaseName when it is a full path (an unattended run's project), else
+// WindowExchangeFolder() followed by it.
+std::wstring ExchangeBase();
+// The folder of the exchange files of fixed names (the simulation model), ending with '/': the run
+// folder while one is taken (an unattended run), else WindowExchangeFolder().
+std::wstring ExchangeFolder();
+// Makes the folder of the exchange file path when missing (readable by the user alone). True when
+// the folder is there and can be written; otherwise false with fault in the words of the file
+// writers ("cannot write <path>: <system's reason>"), which ExchangeFileFault takes.
+bool MakeExchangeFolder(const std::wstring& path, std::wstring& fault);
+// An exchange file that could not be written (its folder could not be made, a full disk, no
+// permission): a fault of the machine, not of the design. Reports writerError (the file writers'
+// words, "cannot write <path>: <reason>") with ReportSideFileFault, so that an unattended run
+// fails on it and leaves the project as it was and the window names it, and returns the sentence
+// for the designer in the program's language: the cause first, then the file
+// ("Manca il permesso di scrivere nella cartella: il file ... non si è potuto scrivere, e il caso
+// non è calcolato.").
+std::wstring ExchangeFileFault(const std::wstring& what, const std::wstring& path, const std::wstring& writerError);
 
 // A side file of a run that could not be written whole (a full disk, a failing device): a fault of
 // the machine, not of the project. A calculation that meets one reports it (the file and the

@@ -7,6 +7,7 @@
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "platform/Platform.h"
@@ -220,15 +221,6 @@ long& SolarSolverTimeLimitMs()
     return limit;
 }
 
-std::wstring SolarSolverBase(const std::wstring& appFolder)
-{
-    std::wstring base = SolarBaseName();
-    ReplaceAll(base, L"\\", L"/");
-    if (base.empty())
-        base = L"solarCalc";
-    return base.front() == L'/' ? base : appFolder + base;
-}
-
 std::wstring BuildSolverInputText(SolarDoc& sub, int n, const std::wstring& base)
 {
     std::wstring text = L"progetto  PROVA\ndata      gg.mm.aaaa\nfile_out  " + base + L".out\n\n";
@@ -240,7 +232,9 @@ std::wstring BuildSolverInputText(SolarDoc& sub, int n, const std::wstring& base
 SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder, int n, float area)
 {
     SolverRunResult run;
-    const std::wstring base = SolarSolverBase(appFolder);
+    // Beside the project of an unattended run, in the user's state folder for the window program;
+    // never in the program folder (core/RunFolder.h).
+    const std::wstring base = ExchangeBase();
     const std::wstring inPath = base + L".in";
     const std::wstring outPath = base + L".out";
     std::wstring text;
@@ -251,6 +245,13 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder,
         run.message = GetLanguageString(kTextCaseFailed);
         return run;
     }
+    // A folder that cannot be made or written, a full disk: the cause, not a failed case.
+    std::wstring fault;
+    if (!MakeExchangeFolder(inPath, fault)) {
+        run.error = L"the solver input " + inPath + L" cannot be written: " + fault;
+        run.message = ExchangeFileFault(L"the solar solver's input", inPath, fault);
+        return run;
+    }
     // A results file left by an earlier run must never be read as this run's.
     std::error_code ec;
     std::filesystem::remove(PathToNative(outPath), ec);
@@ -259,9 +260,9 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder,
         run.message = GetLanguageString(kTextCaseFailed);
         return run;
     }
-    if (!WriteStringToFile(inPath, WideToAnsi(text))) {
-        run.error = L"the solver input " + inPath + L" cannot be written";
-        run.message = GetLanguageString(kTextCaseFailed);
+    if (!WriteStringToFile(inPath, WideToAnsi(text), &fault)) {
+        run.error = L"the solver input " + inPath + L" cannot be written: " + fault;
+        run.message = ExchangeFileFault(L"the solar solver's input", inPath, fault);
         return run;
     }
 
@@ -288,6 +289,14 @@ SolverRunResult RunSolarSolverCase(SolarDoc& sub, const std::wstring& appFolder,
                                 SolarSolverTimeLimitMs());
         run.message = GetLanguageString(kTextStopped);
         std::filesystem::remove(PathToNative(outPath), ec);
+        return run;
+    }
+    // A results file the system refused (a full disk) is a fault of the machine, said as such.
+    if (const size_t write = reason.find(L"cannot write "); r.exitCode != 0 && write != std::wstring::npos) {
+        const size_t end = reason.find(L"; ", write);
+        const std::wstring fault = reason.substr(write, end == std::wstring::npos ? end : end - write);
+        run.error = L"the solar solver could not write its results: " + fault;
+        run.message = ExchangeFileFault(L"the solar solver's results", outPath, fault);
         return run;
     }
     if (r.exitCode != 0) {

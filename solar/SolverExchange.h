@@ -14,10 +14,6 @@ class SolarDoc;
 // Time limit of one solver run in milliseconds (default 60 000); tests lower it.
 long& SolarSolverTimeLimitMs();
 
-// The exchange file names of the process-wide solver base name: an absolute base name is kept, a
-// relative one is taken under the program folder appFolder (where the solver is started).
-std::wstring SolarSolverBase(const std::wstring& appFolder);
-
 // The whole input text of case n: the three header lines, an empty line, the variable section and
 // "end" without a line feed. Throws as ScriviDatiSolver.
 std::wstring BuildSolverInputText(SolarDoc& sub, int n, const std::wstring& base);

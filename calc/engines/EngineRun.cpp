@@ -5,6 +5,7 @@
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/LanguageText.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -36,12 +37,6 @@ long& EquationEngineTimeoutMs()
     return limit;
 }
 
-std::wstring ExchangeFilePath(const std::wstring& appFolder, const std::wstring& name)
-{
-    const std::wstring normal = NormalizePath(name);
-    return IsAbsolutePath(normal) ? normal : appFolder + normal;
-}
-
 namespace
 {
 
@@ -58,18 +53,42 @@ bool engineProgram(const std::wstring& appFolder, const std::wstring& program, s
     return true;
 }
 
-// Starts the engine on file in the program folder (see engineProgram for the path).
+// Starts the engine on file in the program folder (see engineProgram for the path), its standard
+// error into errors when there is one.
 platform::StartedProcess startEngine(const std::wstring& appFolder, const std::wstring& programPath,
-                                     const std::wstring& file)
+                                     const std::wstring& file, const TemporaryFile* errors)
 {
     const std::string native = WideToUtf8(programPath);
-    return platform::StartProcess(native, {native, WideToUtf8(file)}, WideToUtf8(appFolder));
+    return platform::StartProcess(native, {native, WideToUtf8(file)}, WideToUtf8(appFolder),
+                                  errors && !errors->Path().empty() ? WideToUtf8(errors->Path()) : std::string());
+}
+
+// A file of the system's temporary folder for an engine's standard error (not beside the exchange
+// file: on a full disk that is the one place it could not be written).
+std::unique_ptr<TemporaryFile> errorsFile()
+{
+    return std::make_unique<TemporaryFile>(L"tovra-engine-", L".err");
+}
+
+// The engine's words for a file the system refused to write ("cannot write <file>: <reason>"),
+// from its standard error; "" when it said none.
+std::wstring writeFaultOf(const TemporaryFile* errors)
+{
+    std::string text;
+    if (!errors || errors->Path().empty() || !ReadFileToStringA(text, errors->Path()))
+        return std::wstring();
+    const size_t at = text.find("cannot write ");
+    if (at == std::string::npos)
+        return std::wstring();
+    const size_t end = text.find('\n', at);
+    return Utf8ToWide(text.substr(at, end == std::string::npos ? end : end - at));
 }
 
 // What an engine's run came to: true when it ran to its end with status 0, else the error and the
-// kind of failure.
+// kind of failure. errors: what it said on standard error (null when not kept).
 bool engineOutcome(const std::wstring& program, const std::wstring& programPath, const std::wstring& file,
-                   long timeoutMs, const platform::ProcessResult& run, std::wstring& error, EngineRunFailure& failure)
+                   long timeoutMs, const platform::ProcessResult& run, std::wstring& error, EngineRunFailure& failure,
+                   const TemporaryFile* errors)
 {
     failure = EngineRunFailure();
     if (!run.started) {
@@ -84,8 +103,13 @@ bool engineOutcome(const std::wstring& program, const std::wstring& programPath,
         return false;
     }
     if (run.exitCode != 0) {
-        error = L"the engine " + program + L" ended with status " + FormatInt(run.exitCode) + L" on " + file;
-        failure = {EngineRunFailure::ExitStatus, run.exitCode};
+        failure = {EngineRunFailure::ExitStatus, run.exitCode, writeFaultOf(errors)};
+        // A file the system refused (a full disk) first: that, not the status, is why it stopped.
+        if (!failure.writeFault.empty())
+            error = L"the engine " + program + L" could not write its results into " + file + L": " +
+                    failure.writeFault + L" (it ended with status " + FormatInt(run.exitCode) + L")";
+        else
+            error = L"the engine " + program + L" ended with status " + FormatInt(run.exitCode) + L" on " + file;
         return false;
     }
     return true;
@@ -109,9 +133,11 @@ bool RunEngine(const std::wstring& appFolder, const std::wstring& program, const
         outcome.kind = EngineRunFailure::NotStarted;
     } else {
         const std::string native = WideToUtf8(programPath);
+        const std::unique_ptr<TemporaryFile> errors = errorsFile();
         const platform::ProcessResult run =
-            platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(appFolder), timeoutMs);
-        ok = engineOutcome(program, programPath, file, timeoutMs, run, error, outcome);
+            platform::RunProcess(native, {native, WideToUtf8(file)}, WideToUtf8(appFolder), timeoutMs,
+                                 errors->Path().empty() ? std::string() : WideToUtf8(errors->Path()));
+        ok = engineOutcome(program, programPath, file, timeoutMs, run, error, outcome, errors.get());
     }
     if (failure)
         *failure = outcome;
@@ -131,6 +157,14 @@ std::wstring EngineFailureMessage(const EngineRunFailure& failure)
     case EngineRunFailure::TimedOut:
         return GetLanguageString(txt::CalculationFailedEngineDidNotFinish);
     case EngineRunFailure::ExitStatus:
+        if (!failure.writeFault.empty()) {
+            // "cannot write <file>: <reason>"
+            const std::wstring& fault = failure.writeFault;
+            const size_t from = std::wstring(L"cannot write ").size(), colon = fault.rfind(L": ");
+            const std::wstring file =
+                colon != std::wstring::npos && colon > from ? fault.substr(from, colon - from) : fault;
+            return ExchangeFileFault(L"the calculation engine's results", file, fault);
+        }
         return FormatLanguageText(GetLanguageString(txt::CalculationFailedEngineStopped), {failure.status});
     case EngineRunFailure::None:
         break;
@@ -215,7 +249,8 @@ void EngineRunSeries::finish(size_t at, const platform::ProcessResult& result)
 {
     Running& running = m_running[at];
     Run& run = m_runs[static_cast<size_t>(running.index)];
-    run.ok = engineOutcome(m_program, running.programPath, run.file, m_timeoutMs, result, run.error, run.failure);
+    run.ok = engineOutcome(m_program, running.programPath, run.file, m_timeoutMs, result, run.error, run.failure,
+                           running.errors.get());
     run.done = true;
     m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(at));
 }
@@ -233,7 +268,8 @@ void EngineRunSeries::startWaiting()
             run.failure.kind = EngineRunFailure::NotStarted;
             continue;
         }
-        running.process = startEngine(m_appFolder, running.programPath, run.file);
+        running.errors = errorsFile();
+        running.process = startEngine(m_appFolder, running.programPath, run.file, running.errors.get());
         m_running.push_back(std::move(running));
         if (m_running.back().process.pid < 0) {
             platform::ProcessResult result;

@@ -4,11 +4,15 @@
 // file as its one argument and the program folder as its working folder, and awaited up to its
 // time limit. An engine that cannot be started, that is still running at its limit (it is then
 // ended), or that ends with a status other than 0 fails the run: its exchange file must not be
-// read as results.
+// read as results. The exchange files themselves lie where core/RunFolder.h says (ExchangeBase,
+// ExchangeFolder), never in the program folder. What an engine says on standard error is kept
+// while it runs (in a file of the system's temporary folder) to tell a file it could not write.
 
+#include "core/FileUtils.h"
 #include "platform/Platform.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,9 @@ struct EngineRunFailure {
         ExitStatus, // it ended with a status other than 0 (status)
     } kind = None;
     int status = 0;
+    // An engine that ended with a status because the system refused to write its file (a full
+    // disk): its words, "cannot write <file>: <system's reason>"; "" otherwise.
+    std::wstring writeFault;
 };
 
 // Runs program (a name in the program folder appFolder, which is also its working folder) on file
@@ -48,12 +55,10 @@ bool RunSimEngine(const std::wstring& appFolder, const std::wstring& file, std::
 bool RunEquationEngine(const std::wstring& appFolder, const std::wstring& file, std::wstring& error);
 
 // The sentence for the designer of a failed run, in the program's language and without a path
-// (the engine stopped on a formula is said by the caller, which read the formula).
+// (the engine stopped on a formula is said by the caller, which read the formula). A file the
+// engine could not write (failure.writeFault) is a fault of the machine: reported as such
+// (ExchangeFileFault, core/RunFolder.h) and said with its cause first and the file.
 std::wstring EngineFailureMessage(const EngineRunFailure& failure);
-
-// The full path of an exchange file name: the name itself when absolute, else the program folder
-// appFolder followed by the name. Writing, running and reading all use this one path.
-std::wstring ExchangeFilePath(const std::wstring& appFolder, const std::wstring& name);
 
 // Runs of one engine on a numbered series of exchange files that do not depend on each other's
 // results: each file is started as soon as it is handed over, up to `atOnce` runs at a time (0 or
@@ -96,6 +101,7 @@ class EngineRunSeries
         int index = 0;
         std::wstring programPath;
         platform::StartedProcess process;
+        std::unique_ptr<TemporaryFile> errors; // the engine's standard error
     };
     // Starts queued runs while fewer than atOnce run.
     void startWaiting();

@@ -18,6 +18,7 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/ResultKeys.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
@@ -261,7 +262,7 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
     };
     std::vector<Month> months;
     months.reserve(12);
-    std::wstring prepareError, prepareLog;
+    std::wstring prepareError, prepareLog, prepareMessage;
     EngineRunSeries runs(context.appFolder, kEquationEngineProgram, EquationEngineTimeoutMs(), EquationEngineRunsAtOnce());
     // The balances' month by month part, made while the later months' engines run.
     EquationBalanceWork balanceWork(copKeys, copTable, eerMax, daysRisc, daysRaff);
@@ -271,11 +272,15 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
         if (!BuildMonthClimate(climate, m, latitude, tilt, azimuth, month, prepareError))
             break;
         FillMonthEntries(files, coolingPeriod, month);
-        const std::wstring name = SolarBaseName() + (coolingPeriod ? L"_RAFF_M" : L"_RISC_M") + FormatInt(m) + L".xml";
-        const std::wstring path = ExchangeFilePath(context.appFolder, name);
-        if (!files.WriteFile(coolingPeriod, path)) {
-            prepareLog = L"EquationInputXml::WriteFile " + name + L" : ERROR";
-            prepareError = L"the input file " + path + L" cannot be written";
+        // Beside the project of an unattended run, in the user's state folder for the window
+        // program; never in the program folder (core/RunFolder.h).
+        const std::wstring path =
+            ExchangeBase() + (coolingPeriod ? L"_RAFF_M" : L"_RISC_M") + FormatInt(m) + L".xml";
+        std::wstring fault;
+        if ((m == 0 && !MakeExchangeFolder(path, fault)) || !files.WriteFile(coolingPeriod, path, &fault)) {
+            prepareLog = L"EquationInputXml::WriteFile " + path + L" : ERROR";
+            prepareError = L"the input file " + path + L" cannot be written: " + fault;
+            prepareMessage = ExchangeFileFault(L"the equation engine's input", path, fault);
             break;
         }
         runs.Start(m, path);
@@ -316,7 +321,7 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
             runs.Stop();
             if (!prepareLog.empty())
                 WriteLogText(prepareLog);
-            return failCase(sub, prepareError);
+            return failCase(sub, prepareError, prepareMessage);
         }
         P.Set(keys::kCopCurveHr, copKeys);
         P.Set(keys::kCopCurveT, copTable);

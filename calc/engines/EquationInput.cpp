@@ -78,7 +78,7 @@ bool EquationInputXml::ReadFile(bool cooling)
     return true;
 }
 
-bool EquationInputXml::WriteFile(bool coolingTree, const std::wstring& path)
+bool EquationInputXml::WriteFile(bool coolingTree, const std::wstring& path, std::wstring* error)
 {
     // The engine's exchange file, written anew for every month of every run and read back by the
     // run itself: not synced (the results it brings are stored with the project, which is). The
@@ -98,7 +98,7 @@ bool EquationInputXml::WriteFile(bool coolingTree, const std::wstring& path)
         ShowErrorById(txt::XMLLibraryErrorIn, L"xmlDocDumpFormatMemory");
         return false;
     }
-    const bool written = WriteFileBytes(path, memory, static_cast<size_t>(size), nullptr, WriteDurability::Scratch);
+    const bool written = WriteFileBytes(path, memory, static_cast<size_t>(size), error, WriteDurability::Scratch);
     xmlFree(memory);
     return written;
 }

@@ -44,8 +44,9 @@ class EquationInputXml
     // "Constants" and "Expressions". Both files must exist in any case. False after logging the
     // loading message.
     bool ReadFile(bool cooling);
-    // Saves the tree of the kind (cooling or heating) at path. False when it cannot be written.
-    bool WriteFile(bool coolingTree, const std::wstring& path);
+    // Saves the tree of the kind (cooling or heating) at path. False when it cannot be written
+    // (error, when given, then holds the file writers' words: "cannot write <path>: <reason>").
+    bool WriteFile(bool coolingTree, const std::wstring& path, std::wstring* error = nullptr);
 
     // Entry writers; a missing entry gets the not-found log line and nothing is written.
     void SetConstant(bool coolingTree, const std::wstring& name, float value);

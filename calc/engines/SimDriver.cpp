@@ -350,9 +350,10 @@ bool CalculateSimulation(SolarDoc* sub, const RunContext& context)
     timer.Start();
 
     const std::wstring fileName = std::wstring(kSimModelName) + L".xml";
-    // The model file is the engine's input and output: an unattended run keeps it in its own run
-    // folder, so that simulations running at the same time never read each other's.
-    const std::wstring path = SideFilesFolder() + fileName;
+    // The model file is the engine's input and output: in the user's state folder for the window
+    // program, in a run's own folder when one is taken (core/RunFolder.h), never in the program
+    // folder; runs at the same time never read each other's.
+    const std::wstring path = ExchangeFolder() + fileName;
     XmlTree tree;
     const bool written = WriteSimModelXml(&tree, sub, &sub->inputMaps.at(0), kSimModelName);
     if (!written) {
@@ -360,10 +361,13 @@ bool CalculateSimulation(SolarDoc* sub, const RunContext& context)
         return failCase(sub, L"the simulation model could not be written",
                         GetLanguageString(txt::CalculationFailedSimulationModel));
     }
-    if (!tree.Save(path)) {
-        WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", L"ExportPrj_Sim-xx.xml");
+    // A folder that cannot be made or written, a full disk: the cause, said as such.
+    std::wstring fault;
+    if (!MakeExchangeFolder(path, fault) || !tree.Save(path, &fault)) {
+        WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
         tree.FreeBuilt();
-        return false;
+        return failCase(sub, L"the simulation model " + path + L" could not be written: " + fault,
+                        ExchangeFileFault(L"the simulation engine's model", path, fault));
     }
     tree.FreeBuilt();
     std::wstring error;

@@ -20,6 +20,7 @@
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
+#include "document/project/TovraDoc.h"
 #include "gridforms/wx/GridFormWindow.h"
 #include "platform/Platform.h"
 #include "reports/chart/CairoChartPainter.h"
@@ -367,8 +368,11 @@ void ResultsDialog::OnGridEvent(CGridWnd& grid, int code, GridCell* cell)
         const wxSize size = GetClientSize();
         std::wstring path, error;
         if (m_model->WriteCaseReport(action.name, action.caseIndex, size.x, size.y, path, error)) {
-            // Where the report went stays on the window, whether or not a program opens it.
-            m_model->note = FormatLanguageText(GetLanguageString(kTextReportWritten), {path});
+            // Where the report went stays on the window, whether or not a program opens it; a
+            // project never saved has no folder of its own, and the note says where it went.
+            const bool saved = m_sub && m_sub->owner && !m_sub->owner->filePath.empty();
+            m_model->note = FormatLanguageText(GetLanguageString(saved ? kTextReportWritten : txt::ProjectIsNotSaved),
+                                               {path});
             if (openDocument)
                 openDocument(path);
         } else if (!error.empty()) {

@@ -182,9 +182,18 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     } freer{tree};
 
     const std::wstring version = XmlNode::GetAttribute(tree.root, "version");
-    if (version != kVersion)
+    if (version != kVersion) {
+        // The version is said only of a whole project: a file cut short or damaged (one whose
+        // start is lost begins with an element from inside a project, without a version) is said
+        // to be so, as any file cut short is.
+        if (!readOnce.Finish(false))
+            return notXml();
+        if (XmlNode::GetName(tree.root) != L"document")
+            return refuse(problemText(txt::FileIsDamagedIt,
+                                      L"the file is damaged: it does not begin with a project's 'document' element"));
         return refuse(
             problemText(txt::ItsVersionIsOnly, L"its version is '%s', only '%s' is read", {version, kVersion}));
+    }
 
     if (whole) {
         const std::wstring idText = XmlNode::GetAttribute(tree.root, "id");
@@ -229,7 +238,7 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
 
     held.Release();
     if (whole)
-        doc->SetTitle(doc->GetTitle());
+        doc->SetTitle(doc->GetName());
     if (!(flags & LOAD_INTO_CURRENT_GROUP) && doc->windows)
         doc->windows->ActivateAfterRead(whole);
     if (!LoadErrorText().empty()) {
@@ -429,6 +438,7 @@ void TovraDoc::SetTitle(const std::wstring& text)
 {
     std::wstring title = text;
     ReplaceAll(title, L".tovra", L"");
+    m_name = title;
     if (!info.description.empty())
         title += L" - " + info.description;
     m_title = title;

@@ -62,6 +62,9 @@ class TovraDoc
     // The title: text without ".tovra", plus " - " + description when there is one.
     void SetTitle(const std::wstring& text);
     const std::wstring& GetTitle() const { return m_title; }
+    // The document's name: the title without the description (the file's base name, the model's
+    // name of a new document).
+    const std::wstring& GetName() const { return m_name; }
     bool IsModified() const { return m_modified; }
     // A change of the flag is shown at once: the window layer puts the title (and its "*") again.
     void SetModifiedFlag(bool modified);
@@ -97,6 +100,7 @@ class TovraDoc
 
   private:
     std::wstring m_title;
+    std::wstring m_name;
     bool m_modified = false;
 };
 

@@ -68,12 +68,19 @@ bool ExchangeFile::SaveOver(const std::string& path, std::string& error) const
     }
     const std::string temp = path + ".part";
     std::FILE* out = std::fopen(temp.c_str(), "wb");
+    int err = out ? 0 : errno;
     bool written = out && std::fwrite(dump, 1, static_cast<size_t>(size), out) == static_cast<size_t>(size);
-    if (out)
-        written = std::fclose(out) == 0 && written;
+    if (out && !written)
+        err = errno;
+    if (out && std::fclose(out) != 0 && written) {
+        written = false;
+        err = errno;
+    }
     xmlFree(dump);
     if (!written) {
-        error = "cannot write " + temp;
+        // The file and the system's reason (a full disk, no permission), as the program's own file
+        // writers say them: the caller tells a fault of the machine by them.
+        error = "cannot write " + path + ": " + std::strerror(err ? err : EIO);
         std::remove(temp.c_str());
         return false;
     }

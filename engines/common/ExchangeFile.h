@@ -38,7 +38,8 @@ class ExchangeFile
     bool Load(const std::string& path, std::string& error);
     xmlNode* Root() const;
     // Writes the document to a temporary file beside path and renames it over path, so a reader
-    // never sees a half-written file. False with error set on failure (path left as it was).
+    // never sees a half-written file. False with error set on failure (path left as it was): a
+    // write the system refused is "cannot write <path>: <system's reason>".
     bool SaveOver(const std::string& path, std::string& error) const;
 
   private:

@@ -6,7 +6,9 @@
 
 #include "engines/heliqor/HeliqorModel.h"
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -56,12 +58,20 @@ int main(int argc, char** argv)
 
     const std::string temp = outPath + ".tmp";
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
+        std::FILE* out = std::fopen(temp.c_str(), "wb");
+        int err = out ? 0 : errno;
+        bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        if (out && !written)
+            err = errno;
+        if (out && std::fclose(out) != 0 && written) {
+            written = false;
+            err = errno;
+        }
+        if (!written) {
             std::remove(temp.c_str());
-            return fail(5, "cannot write " + temp);
+            // The results file and the system's reason (a full disk): the driver tells a fault of
+            // the machine by them.
+            return fail(5, "cannot write " + outPath + ": " + std::strerror(err ? err : EIO));
         }
     }
     if (std::rename(temp.c_str(), outPath.c_str()) != 0) {

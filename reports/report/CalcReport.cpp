@@ -551,7 +551,9 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
         reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
     } else {
-        reportPath = appFolder + L"RelazCalc_" + setName + L".rtf";
+        // No project to write beside: the program's own folder for its files, never an installation
+        // (core/RunFolder.h).
+        reportPath = WritableFolder() + L"RelazCalc_" + setName + L".rtf";
     }
     Vars* projectResults = caseMap.Find(0);
     const std::wstring caseName = L"case " + std::to_wstring(caseIndex + 1);

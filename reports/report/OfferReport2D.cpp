@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
@@ -282,7 +283,9 @@ bool GeneraOfferta2D(SolarDoc& sub, const RunContext& context, const std::wstrin
     if (!destPath.empty() && isProtectedDestination(context.appFolder, destPath))
         return false;
     // The report is written where it is to be (an earlier one stays until this one is whole).
-    const std::wstring reportPath = destPath.empty() ? context.appFolder + reportName + L".rtf" : destPath;
+    // Without a destination, the program's own folder for its files, never an installation
+    // (core/RunFolder.h).
+    const std::wstring reportPath = destPath.empty() ? WritableFolder() + reportName + L".rtf" : destPath;
     CMakeRtf rtf;
     rtf.programFolder = context.appFolder;
     if (!rtf.OpenReport(reportPath, parentWnd))

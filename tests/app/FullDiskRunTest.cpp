@@ -115,7 +115,9 @@ class FullDisk : public ::testing::Test
   protected:
     void SetUp() override
     {
-        testsupport::CopyProgramFolder(TOVRA3D_EXE, TOVRA_BUILT_PROGRAM_DIR, program.path());
+        // With the engines and the equation plant's templates, which lie beside the program.
+        testsupport::CopyProgramFolder(TOVRA3D_EXE, TOVRA_BUILT_PROGRAM_DIR, program.path(),
+                                       testsupport::kSettingsAndEngines);
         fs::create_directories(program.path() / "Projects");
         fs::create_directories(program.path() / "Runs");
         if (!canMountSmallDisks(program.path() / "Runs"))
@@ -275,6 +277,44 @@ TEST_F(FullDisk, AFlueCalculationThatCannotWriteItsSideFilesLeavesTheProjectAsIt
         EXPECT_EQ(files.count("FlueSystemFull_1.tovra"), 0u) << "a failed run wrote a case's document";
         EXPECT_NE(r.stderrText.find("ExportPrj_Pyrx-0.xml: No space left on device"), std::string::npos);
         EXPECT_NE(r.stderrText.find("the project is left as it was"), std::string::npos);
+    }
+    EXPECT_GT(failed, 0) << "no run found the disk full";
+    EXPECT_GT(completed, 0) << "no run had room enough";
+}
+
+// An equation plant calculation ("/ce") writes its twelve month files beside the project, and the
+// equation engine writes each month's results over its file. With 64 to 128 KB left the engine
+// could not write its results, and the run named the engine's exit status first ("the engine
+// TovraEq ended with status 2"), the full disk only after it, for the case's document. At each
+// amount of room left the run now completes, or fails saying first that the disk is full (the
+// device's reason, never an engine's status before it), and leaves the project as it was.
+TEST_F(FullDisk, AnEquationPlantOnAFullDiskSaysTheDiskIsFullFirst)
+{
+    const std::string original = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/EquationPlant.tovra");
+    fs::create_directories(program.path() / "Staged");
+    int failed = 0, completed = 0;
+    for (int freeKb : {32, 64, 96, 128, 160, 512}) {
+        emptyFolder("Staged");
+        program.write("Staged/EquationPlant.tovra", original);
+        const DiskRun r = runOnAFullProjectDisk("/ce", "Projects/EquationPlant.tovra", freeKb);
+        SCOPED_TRACE(std::to_string(freeKb) + " KB left: " + r.stderrText);
+        EXPECT_EQ(r.signal, 0);
+        ASSERT_TRUE(r.status == 0 || r.status == 1);
+        const auto files = projectFiles("Staged");
+        if (r.status == 0) {
+            ++completed;
+            EXPECT_NE(files.at("EquationPlant.tovra").find("solutionList_hybrid"), std::string::npos);
+            expectWhole(files);
+            continue;
+        }
+        ++failed;
+        const std::string& said = r.stderrText;
+        const size_t full = said.find("No space left on device");
+        ASSERT_NE(full, std::string::npos) << "the full disk is not said";
+        EXPECT_EQ(said.find("status"), std::string::npos) << "an engine's status is said for a full disk";
+        EXPECT_LT(full, said.find('\n')) << "the full disk is not the first thing said";
+        EXPECT_EQ(files.at("EquationPlant.tovra"), original) << "a failed run changed the project";
+        EXPECT_EQ(files.count("EquationPlant_1.tovra"), 0u) << "a failed run wrote a case's document";
     }
     EXPECT_GT(failed, 0) << "no run found the disk full";
     EXPECT_GT(completed, 0) << "no run had room enough";

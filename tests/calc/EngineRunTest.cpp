@@ -48,6 +48,7 @@ struct Ending {
     const char* name;
     const char* body; // nullptr: no program at all
     const char* message;
+    std::string writeFault = {}; // the engine's words for a file the system refused
 };
 
 class EngineEndings : public EngineRunTest, public ::testing::WithParamInterface<Ending>
@@ -58,8 +59,15 @@ TEST_P(EngineEndings, FailWithTheirReason)
 {
     if (GetParam().body)
         script(GetParam().body);
-    EXPECT_FALSE(RunEngine(app.folder(), L"Engine", L"x.xml", 300, error));
-    EXPECT_NE(WideToUtf8(error).find(GetParam().message), std::string::npos) << WideToUtf8(error);
+    EngineRunFailure failure;
+    EXPECT_FALSE(RunEngine(app.folder(), L"Engine", L"x.xml", 300, error, &failure));
+    const std::string said = WideToUtf8(error);
+    EXPECT_NE(said.find(GetParam().message), std::string::npos) << said;
+    // A file the system refused is said before the status: that is why the engine stopped.
+    if (!GetParam().writeFault.empty()) {
+        EXPECT_LT(said.find(GetParam().writeFault), said.find("status")) << said;
+    }
+    EXPECT_EQ(WideToUtf8(failure.writeFault), GetParam().writeFault);
 }
 
 const Ending kEndings[] = {
@@ -67,6 +75,14 @@ const Ending kEndings[] = {
     {"Failing", "exit 3", "ended with status 3"},
     {"Crashing", "kill -SEGV $$", "ended with status 139"},
     {"Hanging", "exec sleep 30", "did not finish within 300 ms"},
+    // An engine that says something else on its way out is still known by its status.
+    {"SayingWhyItFailed", "echo 'Engine: the file has no Constants' >&2; exit 2", "ended with status 2"},
+    // The disk the engine writes its results on is full: that is why it stopped, and it is said
+    // so first.
+    {"RefusedItsResults",
+     "echo 'Engine: cannot write x.xml: No space left on device' >&2; exit 2",
+     "could not write its results into x.xml: cannot write x.xml: No space left on device (it ended with status 2)",
+     "cannot write x.xml: No space left on device"},
 };
 INSTANTIATE_TEST_SUITE_P(Engines, EngineEndings, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -85,11 +101,12 @@ TEST_P(EngineSeriesTest, EachRunAnswersAsItWouldAlone)
     script("mkdir running.$1 && ls -d running.* | wc -l >> counts.txt\n"
            "case $1 in\n"
            "  fail*) rmdir running.$1; exit 3;;\n"
+           "  full*) echo \"Engine: cannot write $1: No space left on device\" >&2; rmdir running.$1; exit 2;;\n"
            "  crash*) rmdir running.$1; kill -SEGV $$;;\n"
            "esac\n"
            "sleep 0.05; rmdir running.$1");
     // (A run at its time limit is ended as RunEngine ends it: EquationDriverTest's hanging month.)
-    const std::vector<std::wstring> files = {L"ok0", L"fail1", L"ok2", L"crash3", L"ok4", L"ok5", L"ok6", L"fail7"};
+    const std::vector<std::wstring> files = {L"ok0", L"fail1", L"ok2", L"crash3", L"ok4", L"full5", L"ok6", L"fail7"};
     std::vector<std::pair<bool, std::wstring>> alone;
     for (const std::wstring& file : files) {
         std::wstring why;
@@ -108,6 +125,9 @@ TEST_P(EngineSeriesTest, EachRunAnswersAsItWouldAlone)
         EXPECT_EQ(ok, alone[i].first) << WideToUtf8(files[i]);
         EXPECT_EQ(why, alone[i].second) << WideToUtf8(files[i]);
     }
+    // The run that found its disk full says so, in the series as alone.
+    EXPECT_NE(alone[5].second.find(L"cannot write full5: No space left on device"), std::wstring::npos)
+        << WideToUtf8(alone[5].second);
     std::istringstream counts(TempAppFolder::read(app.path() / "counts.txt"));
     int runs = 0;
     for (int n; counts >> n; ++runs)
@@ -147,13 +167,5 @@ TEST_P(EngineSeriesTest, RunsDroppedByStopNeverStartAndSaySo)
 }
 
 INSTANTIATE_TEST_SUITE_P(AtOnce, EngineSeriesTest, ::testing::Values(1, 2, 4, 8));
-
-TEST(ExchangeFilePathTest, RelativeNamesLieInTheProgramFolderGiven)
-{
-    const std::wstring folder = L"/opt/tovra/";
-    EXPECT_EQ(ExchangeFilePath(folder, L"Projects/P_RISC_M0.xml"), L"/opt/tovra/Projects/P_RISC_M0.xml");
-    EXPECT_EQ(ExchangeFilePath(folder, L"/data/P_RISC_M0.xml"), L"/data/P_RISC_M0.xml");
-    EXPECT_EQ(ExchangeFilePath(folder, L"Projects\\P.xml"), L"/opt/tovra/Projects/P.xml");
-}
 
 } // namespace

@@ -54,7 +54,8 @@ class EquationDriverTest : public ShippedCatalogueTest
             fs::copy_file(fs::path(TOVRA_ENGINES_DIR) / "TovraEq" / name, folder() / name,
                           fs::copy_options::overwrite_existing);
         savedBase = SolarBaseName();
-        SolarBaseName() = L"work/EquationPlant";
+        // An unattended run's base: the project's path without its extension.
+        SolarBaseName() = (work() / "EquationPlant").wstring();
         savedLimit = EquationEngineTimeoutMs();
         savedAtOnce = EquationEngineRunsAtOnce();
     }

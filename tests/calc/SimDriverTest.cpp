@@ -14,6 +14,7 @@
 #include "core/LanguageText.h"
 #include "core/RunFolder.h"
 #include "core/TextIds.h"
+#include "core/UserFolders.h"
 #include "document/objects/Object.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ class SimDriverTest : public ShippedCatalogueTest
         std::error_code ec;
         fs::remove(folder() / "TovraEng", ec);
         fs::remove(folder() / "ExportPrj_Sim-0.xml", ec);
+        fs::remove(fs::path(WideToUtf8(ExchangeFolder())) / "ExportPrj_Sim-0.xml", ec);
         ShippedCatalogueTest::TearDown();
     }
     static fs::path folder() { return fs::path(WideToUtf8(AppFolder())); }
@@ -194,8 +196,12 @@ TEST_F(SimDriverTest, TheModelFileDescribesTheSubSystems)
 {
     installEngine();
     ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
+    // Calculated as the window program calculates: the model lies in the user's state folder,
+    // never in the program folder.
+    EXPECT_FALSE(fs::exists(folder() / "ExportPrj_Sim-0.xml"));
+    EXPECT_EQ(ExchangeFolder().rfind(UserStateFolder(), 0), 0u) << WideToUtf8(ExchangeFolder());
     XmlTree model;
-    ASSERT_TRUE(model.Load(AppFolder() + L"ExportPrj_Sim-0.xml"));
+    ASSERT_TRUE(model.Load(ExchangeFolder() + L"ExportPrj_Sim-0.xml"));
     EXPECT_EQ(XmlNode::GetAttribute(model.root, "Type"), L"Tovra-Sim");
     EXPECT_EQ(XmlNode::GetChildText(model.root, L"Simulations"), L"(\"Raffreddamento locali\")");
     XmlNode* solver = XmlNode::FindChild(model.root, L"Solver");
@@ -224,7 +230,7 @@ TEST_F(SimDriverTest, DomainsOfTheSubSystemsModelFilesAreCopiedOncePerType)
            "<Domain><Type>Fluid</Type></Domain><Domain><Type>Thermal</Type></Domain></Domains></Model>";
     ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
     XmlTree model;
-    ASSERT_TRUE(model.Load(AppFolder() + L"ExportPrj_Sim-0.xml"));
+    ASSERT_TRUE(model.Load(ExchangeFolder() + L"ExportPrj_Sim-0.xml"));
     std::vector<XmlNode*> domains;
     ASSERT_EQ(XmlNode::FindChildren(XmlNode::FindChild(model.root, L"Domains"), {L"Domain"}, domains), 2);
     EXPECT_EQ(XmlNode::GetChildText(domains[0], L"Medium"), L"air");
@@ -235,7 +241,7 @@ TEST_F(SimDriverTest, DomainsOfTheSubSystemsModelFilesAreCopiedOncePerType)
     for (SolarObject* item : sub->items)
         item->varsDbObj.Set(L"TOVRA_MODEL_PATH", L"Sim/../Sim");
     ASSERT_TRUE(CalculateSimulation(sub, testsupport::ProgramContext()));
-    ASSERT_TRUE(model.Load(AppFolder() + L"ExportPrj_Sim-0.xml"));
+    ASSERT_TRUE(model.Load(ExchangeFolder() + L"ExportPrj_Sim-0.xml"));
     EXPECT_EQ(XmlNode::FindChildren(XmlNode::FindChild(model.root, L"Domains"), {L"Domain"}, domains), 0);
     model.Free();
     std::error_code ec;

@@ -1,6 +1,8 @@
-// Where the program's own files go, and the run folder of an unattended run.
+// Where the program's own files go, the run folder of an unattended run, and the exchange files of
+// a calculation.
 
 #include "TestSupport.h"
+#include "core/Globals.h"
 #include "core/RunFolder.h"
 #include "core/Strings.h"
 
@@ -8,7 +10,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <pwd.h>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,3 +160,166 @@ TEST(WritableFolder, AnInstalledProgramFolderIsNeverWritten)
     ReleaseRunFolder(RunFolderEnd::Remove);
     EXPECT_FALSE(fs::exists(program.path() / "Runs"));
 }
+
+// ---- a calculation's exchange files ---------------------------------------------------------
+
+namespace
+{
+
+struct ExchangeCase {
+    const char* name;
+    const wchar_t* solarBase; // SolarBaseName as the start-up sets it
+    bool stateHome;           // XDG_STATE_HOME set (else unset, HOME set)
+    bool runFolder;           // a run folder taken (an unattended run)
+    // Where the base goes: "" the solar base name itself (beside an unattended run's project),
+    // else the user's state folder's exchange folder followed by this name.
+    const char* inState;
+};
+
+class ExchangeFiles : public ::testing::TestWithParam<ExchangeCase>
+{
+};
+
+// The window program's exchange files go to a folder of its program folder's own in the user's
+// state folder ("Calc-" and 16 hex digits), never to the program folder; an unattended run's stay
+// beside its project, named after it; the files of fixed names go to the run's own folder when one
+// is taken.
+TEST_P(ExchangeFiles, LieInTheStateFolderOrBesideTheProjectNeverInTheProgramFolder)
+{
+    const ExchangeCase& c = GetParam();
+    TempAppFolder user;
+    TempAppFolder program; // made last: the program folder
+    const std::wstring savedBase = SolarBaseName();
+    SolarBaseName() = c.solarBase;
+    const testsupport::EnvironmentValue home("HOME", (user.path() / "home").string());
+    const testsupport::EnvironmentValue state("XDG_STATE_HOME",
+                                              c.stateHome ? std::optional<std::string>((user.path() / "xdg").string())
+                                                          : std::nullopt);
+    const std::string stateFolder =
+        (c.stateHome ? user.path() / "xdg/tovra" : user.path() / "home/.local/state/tovra").string() + "/";
+    if (c.runFolder)
+        ASSERT_FALSE(TakeRunFolder((user.path() / "Plant.tovra").wstring()).empty());
+
+    const std::string base = WideToUtf8(ExchangeBase());
+    const std::string folder = WideToUtf8(WindowExchangeFolder());
+    EXPECT_TRUE(std::regex_match(folder, std::regex(std::regex_replace(stateFolder, std::regex("[.^$|()\\[\\]{}*+?\\\\]"),
+                                                                       "\\$&") +
+                                                    "Calc-[0-9A-F]{16}/")))
+        << folder;
+    if (std::string(c.inState).empty())
+        EXPECT_EQ(base, WideToUtf8(c.solarBase));
+    else
+        EXPECT_EQ(base, folder + c.inState);
+    EXPECT_EQ(base.rfind(program.path().string(), 0), std::string::npos) << base;
+    const std::string fixed = WideToUtf8(ExchangeFolder());
+    EXPECT_EQ(fixed, c.runFolder ? WideToUtf8(SideFilesFolder()) : folder);
+    ReleaseRunFolder(RunFolderEnd::Remove);
+    SolarBaseName() = savedBase;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, ExchangeFiles,
+    ::testing::Values(ExchangeCase{"WindowProgram", L"solarCalc", true, false, "solarCalc"},
+                      ExchangeCase{"WindowProgramWithoutStateHome", L"solarCalc", false, false, "solarCalc"},
+                      ExchangeCase{"EmptyBaseIsTheWindowsName", L"", true, false, "solarCalc"},
+                      ExchangeCase{"UnattendedRunBesideItsProject", L"/data/projects/Plant", true, true, ""},
+                      ExchangeCase{"RelativeNameInTheStateFolder", L"work/Plant", true, false, "work/Plant"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// Two program folders (an installation and a build) never share the window program's exchange
+// files; one program folder always finds the same folder.
+TEST(ExchangeFiles, EachProgramFolderHasAFolderOfItsOwn)
+{
+    TempAppFolder user;
+    const testsupport::EnvironmentValue state("XDG_STATE_HOME", (user.path() / "state").string());
+    std::wstring first, again, second;
+    {
+        TempAppFolder program;
+        first = WindowExchangeFolder();
+        again = WindowExchangeFolder();
+    }
+    {
+        TempAppFolder program;
+        second = WindowExchangeFolder();
+    }
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, second);
+}
+
+// The folder of an exchange file is made when missing, readable by the user alone; a state folder
+// that cannot be made names the file and the system's reason as the file writers do.
+TEST(ExchangeFiles, TheirFolderIsMadeOrItsFaultNamesTheFileAndTheReason)
+{
+    TempAppFolder user;
+    TempAppFolder program;
+    {
+        const testsupport::EnvironmentValue state("XDG_STATE_HOME", (user.path() / "state").string());
+        const std::wstring path = WindowExchangeFolder() + L"solarCalc.in";
+        std::wstring fault;
+        EXPECT_TRUE(MakeExchangeFolder(path, fault)) << WideToUtf8(fault);
+        EXPECT_EQ(fault, L"");
+        const fs::path made = fs::path(WideToUtf8(path)).parent_path();
+        ASSERT_TRUE(fs::is_directory(made));
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    {
+        // The state folder's place is taken by a file: nothing can be made below it, root or not.
+        user.write("blocked", "a file");
+        const testsupport::EnvironmentValue state("XDG_STATE_HOME", (user.path() / "blocked").string());
+        const std::wstring path = WindowExchangeFolder() + L"solarCalc.in";
+        std::wstring fault;
+        EXPECT_FALSE(MakeExchangeFolder(path, fault));
+        EXPECT_EQ(fault, L"cannot write " + path + L": Not a directory");
+    }
+}
+
+namespace
+{
+
+struct FaultCase {
+    const char* name;
+    std::wstring writerError; // the file writers' words
+    std::wstring said;        // the sentence for the designer
+};
+
+class ExchangeFault : public ::testing::TestWithParam<FaultCase>
+{
+};
+
+// A file the machine refused is said with its cause first, then the file, in the program's
+// language (the workbook's texts 31315, 31316 and 32601), and reported as a fault of the machine.
+TEST_P(ExchangeFault, SaysTheCauseFirstAndReportsAFaultOfTheMachine)
+{
+    const FaultCase& c = GetParam();
+    LanguageTable& texts = LanguageStrings();
+    const LanguageTable saved = texts;
+    texts[31315] = L"il disco è pieno";
+    texts[31316] = L"manca il permesso di scrivere nella cartella";
+    texts[32601] = L"%s: il file %s non si è potuto scrivere, e il caso non è calcolato.";
+    ClearSideFileFault();
+    const std::wstring said = ExchangeFileFault(L"the solar solver's input", L"/st/Calc-1/solarCalc.in", c.writerError);
+    const std::wstring fault = SideFileFault();
+    ClearSideFileFault();
+    texts = saved;
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(fault, L"the solar solver's input could not be written: " + c.writerError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ExchangeFault,
+    ::testing::Values(
+        FaultCase{"FullDisk", L"cannot write /st/Calc-1/solarCalc.in: No space left on device",
+                  L"Il disco è pieno: il file /st/Calc-1/solarCalc.in non si è potuto scrivere, e il caso non è "
+                  L"calcolato."},
+        FaultCase{"NoPermission", L"cannot create a file beside /st/Calc-1/solarCalc.in: Permission denied",
+                  L"Manca il permesso di scrivere nella cartella: il file /st/Calc-1/solarCalc.in non si è potuto "
+                  L"scrivere, e il caso non è calcolato."},
+        // A reason the program has no words for is given as the system gives it.
+        FaultCase{"OtherReason", L"cannot write /st/Calc-1/solarCalc.in: Not a directory",
+                  L"Not a directory: il file /st/Calc-1/solarCalc.in non si è potuto scrivere, e il caso non è "
+                  L"calcolato."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

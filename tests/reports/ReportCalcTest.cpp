@@ -7,6 +7,7 @@
 #include "calc/drivers/DriverFrame.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "document/objects/Object.h"
 #include "document/project/ProjectHeader.h"
@@ -206,6 +207,22 @@ TEST_F(CalcReportTest, FlueReportCarriesTheModuleTextsAndSkipsFlexWithoutPrintOu
     sub.resultMaps[0].Find(2)->Set(L"print_out", L"VERO");
     ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Fumi", L"", nullptr, nullptr));
     EXPECT_NE(reportText(app.path() / "RelazCalc_Fumi.rtf").find("Tubo flessibile"), std::string::npos);
+}
+
+// A report without a project to write beside goes where the program keeps its own files: never
+// into an installed program folder, but into the user's state folder.
+TEST_F(CalcReportTest, WithoutAProjectAnInstalledProgramFolderIsNotWritten)
+{
+    app.write(kInstallationMark, "installed");
+    TempAppFolder user;         // the user's home, a folder of its own
+    AppFolder() = app.folder(); // (which it made the program folder: the program's is app)
+    const testsupport::EnvironmentValue state("XDG_STATE_HOME", (user.path() / "state").string());
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"F");
+    place(sub, 1, {{L"GROUP", L"PYRX_BOILER"}}, {{L"SOLAR_WIZ_CALC", L"Boiler"}, {L"NAME", L"Caldaia 24"}});
+    sub.resultMaps[0].Set(0, vars({{L"NUM_PIANI", L"1"}, {L"VER_GLOBALE", L"SI"}}));
+    ASSERT_TRUE(GeneraRelazioneCalcolo(sub, testsupport::ProgramContext(), 0, L"Fumi", L"", nullptr, nullptr));
+    EXPECT_TRUE(fs::exists(user.path() / "state/tovra/RelazCalc_Fumi.rtf"));
+    EXPECT_FALSE(fs::exists(app.path() / "RelazCalc_Fumi.rtf"));
 }
 
 // A simulation's results, as the engine's result file and the limits checks leave them, become one

@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/LanguageText.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/TextIds.h"
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/Object.h"
@@ -404,6 +405,9 @@ struct SolverFault {
     const char* cause;  // part of the case error
     int message;        // the language text of the designer's message (CALC_DRIVER_MESSAGE)
     const char* code;   // the exit status the message names, "" for none
+    // The designer's message itself, "<out>" standing for the results file's path ("" when it is
+    // the text above): a file the machine refused is a fault of the machine, said with its cause.
+    const char* said = "";
 };
 
 class SolarSolverFaults : public SolarDriverTest, public ::testing::WithParamInterface<SolverFault>
@@ -424,7 +428,12 @@ TEST_P(SolarSolverFaults, CaseFailsNamingTheCause)
     else
         installScript(f.script);
     SolarSolverTimeLimitMs() = 700;
+    ClearSideFileFault();
     EXPECT_FALSE(CalcoloSolar(sub, testsupport::ProgramContext()));
+    // Only a file the machine refused is a fault of the machine (an unattended run then leaves
+    // the project as it was).
+    EXPECT_EQ(SideFileFault().empty(), !*f.said) << WideToUtf8(SideFileFault());
+    ClearSideFileFault();
     ASSERT_EQ(sub->resultMaps.size(), 1u);
     const std::wstring error = caseProject(0).Get(L"CALC_DRIVER_ERROR", L"");
     EXPECT_NE(error.find(Utf8ToWide(f.cause)), std::wstring::npos) << WideToUtf8(error);
@@ -432,6 +441,10 @@ TEST_P(SolarSolverFaults, CaseFailsNamingTheCause)
     std::wstring expected = GetLanguageString(f.message);
     if (*f.code)
         expected = FormatLanguageText(expected, {Utf8ToWide(f.code)});
+    if (*f.said) {
+        expected = Utf8ToWide(f.said);
+        ReplaceAll(expected, L"<out>", (work() / "plant.out").wstring());
+    }
     EXPECT_EQ(caseProject(0).Get(L"CALC_DRIVER_MESSAGE", L""), expected);
     EXPECT_FALSE(caseProject(0).Contains(L"FPrimRinnacsY")) << "an earlier run's results were read";
     EXPECT_EQ(tank->varsDbObj.names, tankBefore.names);
@@ -446,6 +459,10 @@ const SolverFault kSolverFaults[] = {
     {"UnreadableOutput", "printf 'garbage\\n' > \"$2\"", "hold no fraction rows", 24657, ""},
     {"RefusingWithItsReason", "echo \"heliqor: $1: the radiation is wrong\" >&2; exit 4",
      "the radiation is wrong", 24656, "4"},
+    // The disk is full when the solver writes its results: that is said, first, not its status.
+    {"ItsResultsRefusedByAFullDisk", "echo \"heliqor: cannot write $2: No space left on device\" >&2; exit 5",
+     "No space left on device", 0, "",
+     "Il disco è pieno: il file <out> non si è potuto scrivere, e il caso non è calcolato."},
 };
 INSTANTIATE_TEST_SUITE_P(Solvers, SolarSolverFaults, ::testing::ValuesIn(kSolverFaults),
                          [](const auto& info) { return std::string(info.param.name); });

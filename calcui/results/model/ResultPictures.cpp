@@ -308,10 +308,13 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     bool refused = false;
     std::wstring why;
     // A project whose header names no code is named by its file, as its offer is and as the
-    // unattended report names it from the case file the run wrote ("<project>_<case>").
+    // unattended report names it from the case file the run wrote ("<project>_<case>"); a project
+    // never saved by its name alone (the report adds its description once, after it).
     ProjectInfo header = doc->owner ? doc->owner->info : ProjectInfo();
     if (header.code.empty())
-        header.code = std::filesystem::path(projectPath).stem().wstring();
+        header.code = doc->owner && doc->owner->filePath.empty() && !doc->owner->GetName().empty()
+                          ? doc->owner->GetName()
+                          : std::filesystem::path(projectPath).stem().wstring();
     if (!GeneraRelazioneCalcolo(*doc, WindowContext(), unsigned(c), reportModel, projectPath, nullptr, &header, &why, &refused,
                                 &pictureFolder)) {
         WriteLogText(L"The report " + reportModel + L" was not written: " + why);

@@ -187,7 +187,7 @@ struct BadFileCase {
     std::string from;       // text of the flue sample to replace (first occurrence)
     std::string to;         // replacement; "<cut>" truncates the file at from
     std::string expected;   // part of the refusal message
-    std::string from2 = {}; // a second replacement (first occurrence), when given
+    std::string from2 = {}; // a second replacement (first occurrence), when given ("<cut>" truncates)
     std::string to2 = {};
 };
 
@@ -208,7 +208,10 @@ TEST_P(BadFileTest, IsRefusedWithAMessageAndLeavesTheOpenDocumentUnchanged)
     if (!row.from2.empty()) {
         const size_t at2 = text.find(row.from2);
         ASSERT_NE(at2, std::string::npos) << row.from2;
-        text.replace(at2, row.from2.size(), row.to2);
+        if (row.to2 == "<cut>")
+            text.resize(at2);
+        else
+            text.replace(at2, row.from2.size(), row.to2);
     }
     const std::filesystem::path bad = work() / "bad project.tovra";
     WriteFile(bad, text);
@@ -249,6 +252,12 @@ const BadFileCase kBadFiles[] = {
     {"ProjectWithNonNumericId", "<project id=\"1\" ", "<project id=\"one\" ", "no valid \"id\""},
     {"ProjectWithoutType", " type=\"pyr-x\"", "", "no \"type\""},
     {"TruncatedXml", "<joints>", "<cut>", "not well-formed"},
+    // Cut short, it is damaged whatever its first tag says: it was refused for its version ("its
+    // version is ''").
+    {"TruncatedWithoutVersion", "version=\"1.10\" ", "", "not well-formed", "<joints>", "<cut>"},
+    // Whole XML, but no project: not its version's fault either.
+    {"WholeButNoProject", "<document version=\"1.10\" id=", "<documento id=",
+     "the file is damaged: it does not begin with a project's 'document' element", "</document>", "</documento>"},
     // Broken inside the list of items, which is read while it is being parsed.
     {"MismatchedTagAmongTheItems", "</name_select>", "</name_selekt>", "not well-formed"},
     {"DropTableAfterTheQuery", "</query>", "; DROP TABLE objects</query>", "more than one statement"},

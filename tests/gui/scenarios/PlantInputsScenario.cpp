@@ -200,7 +200,7 @@ TEST_F(PlantInputs, TheEquationFluidPageTakesTheFractionTypedToTheEngine)
                              : static_cast<int>((digits == std::string::npos ? shownCp.size() : digits) - point - 1);
     EXPECT_NEAR(std::atof(shownCp.c_str()), cp, 0.5 * std::pow(10.0, -decimals) + 1e-9)
         << "the fluid page shows " << shownCp;
-    const std::wstring cpgl = EngineConstant(Folder() / "solarCalc_RISC_M0.xml", L"CPGL");
+    const std::wstring cpgl = EngineConstant(ExchangeFile("solarCalc_RISC_M0.xml"), L"CPGL");
     EXPECT_NEAR(std::wcstod(cpgl.c_str(), nullptr), cp, 0.5) << WideToUtf8(cpgl);
     ASSERT_FALSE(sub->resultMaps.empty());
     EXPECT_EQ(Vars(*sub->resultMaps[0].Find(0)).Get(L"CALC_DRIVER_ERROR", L""), L"");
@@ -244,7 +244,7 @@ TEST_F(PlantInputs, ACollectorDroppedFromTheCatalogueIsCalculatedAtItsTilt)
     EXPECT_EQ(std::atof(WideToUtf8(tilt).c_str()), 45.0) << WideToUtf8(tilt);
     EXPECT_EQ(std::atof(WideToUtf8(azimuth).c_str()), 0.0) << WideToUtf8(azimuth);
     EXPECT_EQ(compass, L"SUD");
-    const std::string input = ReadFileText(Folder() / "solarCalc.in");
+    const std::string input = ReadFileText(ExchangeFile("solarCalc.in"));
     EXPECT_EQ(SolverLine(input, "plBeta"), "45 45 45 45 45 45 45 45 45 45 45 45  ") << input.size();
     EXPECT_EQ(SolverLine(input, "plGamma"), "0 0 0 0 0 0 0 0 0 0 0 0  ");
     EXPECT_GT(atItsTilt, 0.0);
@@ -260,7 +260,7 @@ TEST_F(PlantInputs, ACollectorDroppedFromTheCatalogueIsCalculatedAtItsTilt)
             flat = std::atof(WideToUtf8(dialog.ResultGrids()[0]->Form().GetValue(L"FacsY")).c_str());
             Click(FindById(&dialog, wxID_CANCEL));
         });
-    EXPECT_EQ(SolverLine(ReadFileText(Folder() / "solarCalc.in"), "plBeta"), "0 0 0 0 0 0 0 0 0 0 0 0  ");
+    EXPECT_EQ(SolverLine(ReadFileText(ExchangeFile("solarCalc.in")), "plBeta"), "0 0 0 0 0 0 0 0 0 0 0 0  ");
     EXPECT_LT(flat, atItsTilt - 5.0) << "flat " << flat << " %, at 45 degrees " << atItsTilt << " %";
 }
 

@@ -6,6 +6,7 @@
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
 #include "core/Log.h"
+#include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
@@ -114,15 +115,32 @@ void ShippedProgram::SetUp()
     std::error_code gone;
     fs::remove_all(fs::path(UserConfigFolder()), gone);
     std::random_device random;
-    m_folder = fs::temp_directory_path() / ("tovra-scenario-" + std::to_string(random()));
-    copyProgramFolder(TOVRA_BUILT_PROGRAM_DIR, m_folder);
-    // The samples, copied into Projects/ as the user's guide tells users to.
-    fs::create_directories(m_folder / "Projects");
-    for (const fs::directory_entry& sample : fs::directory_iterator(fs::path(TOVRA_SOURCE_DIR) / "Projects"))
-        if (sample.is_regular_file())
-            fs::copy_file(sample.path(), m_folder / "Projects" / sample.path().filename());
+    m_root = fs::temp_directory_path() / ("tovra-scenario-" + std::to_string(random()));
     m_savedAppFolder = AppFolder();
     wxEvtHandler::AddFilter(&windowManager());
+    PlaceProgram(m_root);
+}
+
+void ShippedProgram::PlaceProgram(const fs::path& root)
+{
+    copyProgramFolder(TOVRA_BUILT_PROGRAM_DIR, root);
+    // The samples, copied into Projects/ as the user's guide tells users to.
+    CopySamples(root / "Projects");
+    SetFolders(root, root / "Projects");
+}
+
+void ShippedProgram::SetFolders(const fs::path& program, const fs::path& projects)
+{
+    m_folder = program;
+    m_projects = projects;
+}
+
+void ShippedProgram::CopySamples(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    for (const fs::directory_entry& sample : fs::directory_iterator(fs::path(TOVRA_SOURCE_DIR) / "Projects"))
+        if (sample.is_regular_file())
+            fs::copy_file(sample.path(), folder / sample.path().filename());
 }
 
 int ShippedProgram::runStart(const std::vector<std::wstring>& args)
@@ -167,6 +185,11 @@ void ShippedProgram::StartProgram(const std::vector<std::wstring>& args)
     MaximiseMainWindow::Maximise(frame);
     ASSERT_TRUE(guitest::Pump([&] { return frame->IsShownOnScreen(); }));
     guitest::PumpFor(300);
+}
+
+fs::path ShippedProgram::ExchangeFile(const std::string& name) const
+{
+    return fs::path(WideToUtf8(WindowExchangeFolder())) / name;
 }
 
 MainFrame* ShippedProgram::Frame() const
@@ -249,7 +272,7 @@ void ShippedProgram::TearDown()
         std::printf("the program folder of the failed scenario is kept: %s\n", m_folder.string().c_str());
         return;
     }
-    fs::remove_all(m_folder, ec);
+    fs::remove_all(m_root, ec);
 }
 
 namespace guitest

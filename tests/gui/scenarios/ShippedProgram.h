@@ -67,9 +67,22 @@ class ShippedProgram : public ::testing::Test
 
     // The main window (null before the start and after it closed).
     MainFrame* Frame() const;
-    // The program folder and a file in it.
+    // The program folder, and a sample in the folder of the user's projects (the program folder's
+    // Projects/ unless PlaceProgram puts them elsewhere).
     const std::filesystem::path& Folder() const { return m_folder; }
-    std::filesystem::path Project(const std::string& name) const { return m_folder / "Projects" / name; }
+    std::filesystem::path Project(const std::string& name) const { return m_projects / name; }
+    // A file the window program's calculations exchange with the solar solver and the engines
+    // ("solarCalc.in", "solarCalc_RISC_M0.xml"), in the user's state folder where it keeps them
+    // (core/RunFolder.h), never in the program folder.
+    std::filesystem::path ExchangeFile(const std::string& name) const;
+
+    // Makes the program a user has in the fresh folder root (removed with all it holds when the
+    // test ends) and names its folders with SetFolders: by default a copy of the built program
+    // folder in root itself, with the samples in its Projects/.
+    virtual void PlaceProgram(const std::filesystem::path& root);
+    void SetFolders(const std::filesystem::path& program, const std::filesystem::path& projects);
+    // Copies every sample of the source tree's Projects/ into folder (made when missing).
+    static void CopySamples(const std::filesystem::path& folder);
 
   private:
     // Starts the program; the first open document once the start is over (null when none).
@@ -77,7 +90,7 @@ class ShippedProgram : public ::testing::Test
     // The program's own start-up in the test's toolkit; its status.
     int runStart(const std::vector<std::wstring>& args);
 
-    std::filesystem::path m_folder;
+    std::filesystem::path m_root, m_folder, m_projects;
     std::wstring m_savedAppFolder;
     bool m_started = false;
 };

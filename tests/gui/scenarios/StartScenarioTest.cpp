@@ -185,6 +185,10 @@ const DamagedProjectCase kDamagedProjects[] = {
      "Il file di progetto '<file>' non si può caricare: il file non si può leggere o non è un XML ben formato"},
     {"CutOffInEnglish", "eng", "<document version=\"1.10\"><projects><project type=\"pyr-x\">",
      "The project file '<file>' cannot be loaded: the file cannot be read or is not well-formed XML"},
+    // Cut off before its end, and without a version in its first tag: damaged all the same, not
+    // refused for its version ("la sua versione è ''").
+    {"CutOffWithoutItsVersionInItalian", "ita", "<document><projects><project type=\"pyr-x\">",
+     "Il file di progetto '<file>' non si può caricare: il file non si può leggere o non è un XML ben formato"},
     // Whole, but written by a version that is not read.
     {"OfAnotherVersionInItalian", "ita", "<document version=\"1.9\"><projects/></document>",
      "Il file di progetto '<file>' non si può caricare: la sua versione è '1.9', si legge solo la '1.10'"},

@@ -89,7 +89,7 @@ class WizardPagesDay : public ShippedProgram
             results);
     }
 
-    std::string SolverInput() { return ReadFileText(Folder() / "solarCalc.in"); }
+    std::string SolverInput() { return ReadFileText(ExchangeFile("solarCalc.in")); }
 };
 
 // The text a form's cell shows (its number with its unit), as the designer reads it.
