@@ -36,6 +36,10 @@ struct GridCell {
     // The words the grid shows for value when value is a catalogue code the table of codes in
     // words names (a boiler's TIPOLOGY "BOILERS_B"); "" when the grid shows value itself.
     std::wstring shownWords;
+    // Why the cell shows a stored value as it stands instead of its number: a value a file holds
+    // that is no number read whole where the cell holds one ("3,5" for a height), a clause in the
+    // program's language; "" when the cell holds what it was given or what was typed.
+    std::wstring refusedStored;
     std::wstring linkedName;          // x for a cell whose id is "CHOICES_" + x
     std::wstring* external = nullptr; // a caller's text kept equal to value; not owned
     int32_t catalogueValues = 0;

@@ -378,12 +378,10 @@ namespace
 bool parsePoints(const std::wstring& text, int count, std::vector<std::vector<double>>& points)
 {
     points.clear();
-    std::wstring body;
-    if (!listBody(text, body))
+    StringArray items;
+    if (!SplitPointList(text, items))
         return false;
-    for (const std::wstring& item : splitRuns(body, 0, L";")) {
-        if (isWhiteOnly(item))
-            continue;
+    for (const std::wstring& item : items) {
         std::vector<double> values(static_cast<size_t>(count), 0.0);
         ScanDoubles(item, values.data(), count);
         points.push_back(std::move(values));
@@ -392,6 +390,18 @@ bool parsePoints(const std::wstring& text, int count, std::vector<std::vector<do
 }
 
 } // namespace
+
+bool SplitPointList(const std::wstring& text, StringArray& points)
+{
+    points.clear();
+    std::wstring body;
+    if (!listBody(text, body))
+        return false;
+    for (std::wstring& item : splitRuns(body, 0, L";"))
+        if (!isWhiteOnly(item))
+            points.push_back(std::move(item));
+    return true;
+}
 
 bool ParseVec3List(const std::wstring& text, std::vector<Vec3>& out)
 {

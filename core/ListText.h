@@ -76,6 +76,10 @@ bool GetMinMax(const std::vector<float>& values, float* min, float* max);
 // A point holding only blanks adds nothing. Returns true.
 bool ParseVec3List(const std::wstring& text, std::vector<Vec3>& out);
 bool ParseVec4List(const std::wstring& text, std::vector<Vec4>& out);
+// The points of a point list as their texts, each as it stands between its ';' (blanks around it
+// kept), for a reader that reads each point whole; points holding only blanks are left out. False
+// (points empty) when a text beginning with '(' does not end with ')'.
+bool SplitPointList(const std::wstring& text, StringArray& points);
 
 // Rows of a table, each row the cells split at ','; the last cell of every row keeps the ')' that
 // closed the row ("(a,b;c,d)" gives "a","b)" and "c","d)"). rows is emptied first; a text that is

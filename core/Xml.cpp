@@ -17,7 +17,6 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
@@ -507,89 +506,6 @@ bool XmlNode::ReadChildFloat(const XmlNode* element, const std::wstring& name, f
         return false;
     out = static_cast<float>(ReadLeadingDouble(text));
     return true;
-}
-
-namespace
-{
-
-bool numberByte(char c)
-{
-    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E';
-}
-
-bool blankByte(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// ScanDoubles over the text of element (the content of its only child when that is text) read
-// straight from its UTF-8 bytes, for a text of plain decimal numbers between blanks: digits, '.',
-// '-', exponents (a '+' only after 'e'), blanks. False (out untouched) for any other text, which the
-// general reading takes: signs before a number, words, hexadecimal, a value beyond a double,
-// escapes.
-bool scanPlainNumbers(const XmlNode* element, double* out, int count)
-{
-    const xmlNode* child = XmlNode::Raw(element)->children;
-    if (!child || child->next || !isTextNode(child) || !child->content)
-        return false;
-    const char* const text = fromXml(child->content);
-    const char* end = text;
-    for (; *end; ++end)
-        if (!numberByte(*end) && !blankByte(*end) && !(*end == '+' && end > text && (end[-1] == 'e' || end[-1] == 'E')))
-            return false;
-    double values[16];
-    int read = 0;
-    for (const char* at = text; read < count && read < 16;) {
-        while (at < end && blankByte(*at))
-            ++at;
-        double v = 0;
-        const std::from_chars_result r = std::from_chars(at, end, v);
-        if (r.ec == std::errc::result_out_of_range)
-            return false;
-        if (r.ec != std::errc() || r.ptr == at)
-            break;
-        values[read++] = v;
-        at = r.ptr;
-    }
-    std::copy(values, values + read, out);
-    return true;
-}
-
-// ReadChildText of name, then ScanDoubles of it into out (count values at most).
-bool readChildNumbers(const XmlNode* element, const std::wstring& name, double* out, int count)
-{
-    XmlNode* child = XmlNode::FindChild(element, name);
-    if (!child)
-        return false;
-    if (count <= 16 && scanPlainNumbers(child, out, count))
-        return true;
-    ScanDoubles(XmlNode::GetText(child), out, count);
-    return true;
-}
-
-} // namespace
-
-bool XmlNode::ReadPosition(const XmlNode* element, Vec3& out)
-{
-    double values[3] = {out.x, out.y, out.z};
-    if (!readChildNumbers(element, L"position", values, 3))
-        return false;
-    out = Vec3(values[0], values[1], values[2]);
-    return true;
-}
-
-bool XmlNode::ReadOrientation(const XmlNode* element, Vec4& out)
-{
-    double values[4] = {out.x, out.y, out.z, out.w};
-    if (!readChildNumbers(element, L"orientation", values, 4))
-        return false;
-    out = Vec4(values[0], values[1], values[2], values[3]);
-    return true;
-}
-
-bool XmlNode::ReadMatrix(const XmlNode* element, const std::wstring& name, double out[16])
-{
-    return readChildNumbers(element, name, out, 16);
 }
 
 bool XmlNode::SetChildText(XmlNode* element, const std::wstring& name, const std::wstring& value)

@@ -12,7 +12,6 @@
 
 #include "core/FileUtils.h"
 #include "core/Strings.h"
-#include "core/maths/Geometry.h"
 
 #include <fmt/xchar.h>
 #include <libxml/tree.h>
@@ -106,14 +105,6 @@ class XmlNode
     static bool ReadChildBool(const XmlNode* element, const std::wstring& name, bool& out);
     // ReadChildText, then the leading decimal number ('.' decimal point; 0 when none).
     static bool ReadChildFloat(const XmlNode* element, const std::wstring& name, float& out);
-    // The child "position" read as "%lf %lf %lf" (x, y, z) and the child "orientation" as
-    // "%lf %lf %lf %lf" (x, y, z, w); components the text does not supply keep their previous
-    // value. True whenever the child exists.
-    static bool ReadPosition(const XmlNode* element, Vec3& out);
-    static bool ReadOrientation(const XmlNode* element, Vec4& out);
-    // The child name read as up to sixteen blank-separated numbers; values the text does not
-    // supply keep their previous value. True whenever the child exists.
-    static bool ReadMatrix(const XmlNode* element, const std::wstring& name, double out[16]);
 
     // Element update. Replaces the text of the child name (stored literally) or adds that child.
     // Always true.

@@ -738,9 +738,20 @@ bool Object::LoadXml(const XmlNode* parent)
     // (Without the element the pipe takes its shape from the items it joins.)
     const bool noPoint = pipe && Trim(pointsText).empty() && XmlNode::FindChild(element, L"points");
     if ((!pointsText.empty() || noPoint) && (pipe || quote)) {
-        std::vector<Vec3> points;
-        if (!noPoint && !ParseVec3List(pointsText, points))
+        StringArray pointTexts;
+        if (!noPoint && !SplitPointList(pointsText, pointTexts))
             return loadError(element, L"\"points\" is not a point list");
+        // Each point three numbers read whole, as the placement's: "1,5" was read as 1, a missing
+        // number as 0 and text after the third ignored.
+        std::vector<Vec3> points;
+        for (size_t k = 0; k < pointTexts.size(); ++k) {
+            double v[3];
+            std::wstring why;
+            if (ReadPlacementNumbersText(Trim(pointTexts[k]), v, 3, why) != PlacementRead::Read)
+                refusePlacement(fmt::format(L"{} {}", pipe ? L"control point" : L"point", static_cast<int>(k + 1)),
+                                why);
+            points.emplace_back(v[0], v[1], v[2]);
+        }
         if (quote && points.size() != 6)
             return loadError(element, fmt::format(L"\"points\" holds {} points, a dimension line has 6",
                                                   static_cast<int>(points.size())));

@@ -21,8 +21,9 @@ class Model;
 class ObjectScene;
 
 // A number of an "object" element (its position, rotation, matrix, stretch, height, flags, a
-// connection's frame) that is not read whole as every number of a file is: what() says which child
-// and quotes its text as it stands ("its elongation \"3,5\" is not a number: ...").
+// connection's frame, a point of a pipe or dimension line) that is not read whole as every number
+// of a file is: what() says which child and quotes its text as it stands ("its elongation \"3,5\"
+// is not a number: ...").
 struct PlacementNumberError : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
 };
@@ -109,11 +110,12 @@ class Object
     // Applies a saved "object" element (the child of the placed item's element parent) to this
     // object, whose variables, model and catalogue connection points are in place. False, with a
     // log line and language text 856, when "object" is missing, the pipe's or dimension line's
-    // points or connections are missing or malformed, or the file holds more "connection"
-    // children than the object has connection points. Throws PlacementNumberError when a child
-    // that is there holds no number where one is read, or a negative stretch (a child that is not
-    // there keeps the object's value), and std::invalid_argument when a pipe's points cannot make
-    // its curve.
+    // connections are missing or malformed, its points are not a point list (a '(' without its
+    // ')'), or the file holds more "connection" children than the object has connection points.
+    // Throws PlacementNumberError when a child that is there holds no number where one is read, a
+    // point of a pipe or dimension line is not three numbers read whole ("its control point 2
+    // \"1,5 0 0\" holds \"1,5\", ..."), or a stretch is negative (a child that is not there keeps
+    // the object's value), and std::invalid_argument when a pipe's points cannot make its curve.
     bool LoadXml(const XmlNode* parent);
 
     // Appends a catalogue connection point (id = its number from 1, owner and scene set, one

@@ -24,6 +24,11 @@ PlacementRead ReadPlacementNumbers(const XmlNode* element, const wchar_t* name, 
     std::wstring text;
     if (!XmlNode::ReadChildText(element, name, text))
         return PlacementRead::Absent;
+    return ReadPlacementNumbersText(text, out, count, why);
+}
+
+PlacementRead ReadPlacementNumbersText(const std::wstring& text, double* out, int count, std::wstring& why)
+{
     const wchar_t* const blanks = L" \t\r\n";
     std::vector<double> values;
     for (size_t at = text.find_first_not_of(blanks); at != std::wstring::npos;) {

@@ -1,10 +1,10 @@
 #pragma once
 // The numbers of a placement as a project or a case document holds them: a placed item's position,
 // rotation and world matrix, its stretch, height and flags, a connection's frame, a joint's
-// matrices. Each is read as every number a file holds: whole, with '.' before the decimals
-// (core/ListText.h, ReadNumberText), within what the calculation holds (core/PhysicalRanges.h,
-// FindNumberFault): "3,5" and "0x3" are no numbers (they were read as 3), nor is an empty text
-// (read as 1 or 0). A child that is not there is no fault: the caller keeps its own value, so that
+// matrices, each point of a pipe or a dimension line. Each is read as every number a file holds:
+// whole, with '.' before the decimals (core/ListText.h, ReadNumberText), within what the
+// calculation holds (core/PhysicalRanges.h, FindNumberFault): "3,5" and "0x3" are no numbers (they
+// were read as 3), nor is an empty text (read as 1 or 0). A child that is not there is no fault: the caller keeps its own value, so that
 // files written without the child stay readable.
 
 #include <string>
@@ -23,6 +23,8 @@ enum class PlacementRead {
 // required").
 PlacementRead ReadPlacementNumbers(const XmlNode* element, const wchar_t* name, double* out, int count,
                                    std::wstring& why);
+// The same for a text already read: a point of a list, a child's text.
+PlacementRead ReadPlacementNumbersText(const std::wstring& text, double* out, int count, std::wstring& why);
 // The child name as one number ("\"3,5\" is not a number: ..."); as ReadPlacementNumbers otherwise.
 PlacementRead ReadPlacementNumber(const XmlNode* element, const wchar_t* name, double& out, std::wstring& why);
 // The child name as a whole number read as the calculation reads a count, by its digits: a flag

@@ -173,6 +173,7 @@ void CGridWnd::CellStoreValue(GridCell& cell, const std::wstring& text)
 {
     if (text == cell.value)
         return;
+    forgetStoredRefusal(cell);
     cell.value = text;
     if (cell.definition)
         cell.definition->TakeCellValue(); // may show a typed number with its unit
@@ -285,7 +286,7 @@ std::wstring CGridWnd::GetValue(const std::wstring& id)
     if (!cell)
         return std::wstring();
     if (IsQuantityBound(*cell))
-        return FormatFloatShort(cell->definition->value);
+        return cell->refusedStored.empty() ? FormatFloatShort(cell->definition->value) : cell->value;
     return CellGetValue(*cell);
 }
 
@@ -297,7 +298,7 @@ void CGridWnd::SetValue(const std::wstring& id, const std::wstring& value)
     if (!cell)
         return;
     if (IsQuantityBound(*cell))
-        CellSetFloat(*cell, static_cast<float>(ReadLeadingDouble(value)));
+        showStoredValue(*cell, value);
     else
         CellSetValue(*cell, value);
 }
@@ -449,7 +450,7 @@ bool CGridWnd::OnGridEditEnded(int row, int col, const std::wstring& typed)
             return true;
         if (!cell->shownWords.empty() && typed == cell->shownWords)
             return true; // the code's words, left as they were
-        if (number && start.cell == cell && typed == start.value && typed == cell->value)
+        if (number && start.cell == cell && typed == start.value && typed == cell->value && cell->refusedStored.empty())
             return true;
         std::wstring text, refusal;
         if (!ReadTypedText(*cell, typed, text, refusal)) {
@@ -458,9 +459,11 @@ bool CGridWnd::OnGridEditEnded(int row, int col, const std::wstring& typed)
         }
         m_typingRefusal.clear();
         m_table.SetText(where.top, where.left, text);
-        if (text == cell->value && cell->value == (start.cell == cell ? start.value : cell->value))
+        if (text == cell->value && cell->value == (start.cell == cell ? start.value : cell->value) &&
+            cell->refusedStored.empty())
             return true;
         cell->shownWords.clear();
+        forgetStoredRefusal(*cell); // a stored value not read, replaced by what was typed
         cell->value = text;
         if (cell->definition)
             cell->definition->TakeCellValue(); // may show a typed number with its unit

@@ -220,7 +220,11 @@ class CGridWnd
     GridRow* FindRow(int row);
 
     // --- values by name ------------------------------------------------------------------------
+    // The cell's value: a quantity-bound cell's number in internal units ("%g"), or the stored
+    // text it shows as it stands (ReadVars); any other cell's text (a list cell's id).
     std::wstring GetValue(const std::wstring& id);
+    // Sets the cell's text; an empty text changes nothing. A quantity-bound cell reads the text as
+    // ReadVars reads a stored value: a number read whole, or the text shown as it stands, refused.
     void SetValue(const std::wstring& id, const std::wstring& value);
     void SelectChoice(const std::wstring& id, int n, const std::wstring& list);
     // The calendar cell's date as "%04i-%02i-%02i"; parts of an unreadable date are -1.
@@ -240,7 +244,14 @@ class CGridWnd
 
     // --- variable sets and validation ----------------------------------------------------------
     // Shows each variable in the cell prefix + name. Named value cells that no variable fills are
-    // reset to the value the definition gave them, so nothing stays from an earlier object.
+    // reset to the value the definition gave them, so nothing stays from an earlier object. A value
+    // is a stored one (a project's, a catalogue's): a cell that holds a number (bound to a quantity,
+    // or a plain cell that takes a typed number, TakesTypedNumber) takes it only when it is one
+    // number read whole as files write numbers ('.' before the decimals, core/ListText.h,
+    // ReadNumberText) and finite within 3.4e38. Any other text ("3,5", "3 m", a blank one in a
+    // quantity-bound cell, "1e39") is not turned into a number: the cell shows it as it stands and
+    // is marked refused (GridCell::refusedStored, the clause quoting it, as the cell's tip), GetValue
+    // gives it back as it stands and SetVars refuses the cell, until a number is typed or set.
     void ReadVars(Vars* vars, const std::wstring& prefix);
     // Validates (colours and tips) and writes every named cell into vars: 1 all passed, 0 only
     // warnings, -1 an error or a missing required value.
@@ -370,6 +381,13 @@ class CGridWnd
     std::wstring fieldLabelOf(const GridCell& cell) const;
     // A typed text refused: cell back to what it held when its edit started, the sentence said.
     void refuseTyping(GridCell& cell, const std::wstring& sentence);
+    // A stored value shown in a cell that holds a number (see ReadVars): a quantity-bound cell
+    // takes the number text holds; text that is no number is shown as it stands, refused. For a
+    // plain cell text is already its value: it is only marked when it is no number.
+    void showStoredValue(GridCell& cell, const std::wstring& text);
+    // The cell holds a value given or typed again: its refusal of a stored value is dropped, its
+    // look and its list of units back.
+    void forgetStoredRefusal(GridCell& cell);
 
     GridTable m_table;
     Refusal m_firstRefusal;

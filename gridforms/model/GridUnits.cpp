@@ -135,6 +135,7 @@ void GridId::SetFloat(float x)
 {
     if (!cell)
         return;
+    grid->forgetStoredRefusal(*cell);
     value = x;
     RefreshChoices();
     selectDefaultChoice();

@@ -4,6 +4,7 @@
 #include "catalogue/Units.h"
 #include "core/Formula.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/PhysicalRanges.h"
@@ -87,6 +88,7 @@ std::wstring uncapitalised(std::wstring text)
 
 void CGridWnd::resetToInitial(GridCell& cell)
 {
+    forgetStoredRefusal(cell);
     const std::wstring initial = initialValueOf(cell);
     if (IsQuantityBound(cell)) {
         GridId& def = *cell.definition;
@@ -99,6 +101,54 @@ void CGridWnd::resetToInitial(GridCell& cell)
         return;
     }
     CellSetValue(cell, initial);
+}
+
+void CGridWnd::showStoredValue(GridCell& cell, const std::wstring& text)
+{
+    const bool quantity = IsQuantityBound(cell);
+    const PhysicalFault fault = FindNumberFault(text);
+    // A plain cell may stay empty or blank; a quantity-bound one always holds a number.
+    const bool refused = fault.Found() && (quantity || fault.kind != PhysicalFault::Kind::Empty);
+    if (!refused) {
+        if (quantity) {
+            double number = 0;
+            ReadNumberText(text, number);
+            cell.definition->SetFloat(static_cast<float>(number));
+        } else {
+            forgetStoredRefusal(cell);
+        }
+        return;
+    }
+    // Nothing of an earlier object stays behind the text: the definition goes back to the form's
+    // own value, and the list of the value in every unit is not offered for a value not read.
+    if (quantity) {
+        resetToInitial(cell);
+        CellSetChoiceList(cell, std::wstring());
+    }
+    const std::wstring clause = FormatLanguageString(
+        fault.kind == PhysicalFault::Kind::NotHeld ? txt::StoredValueCannotBe : txt::StoredValueIsNot, {text});
+    cell.refusedStored = clause;
+    cell.shownWords.clear();
+    m_table.SetTextRange(RangeOf(cell), text);
+    markCell(cell, configColour(L"colorErrInput", Vec4(1, 0.5, 0.5, 1)), capitalised(clause));
+    if (cell.value == text)
+        return;
+    cell.value = text;
+    if (cell.external)
+        *cell.external = cell.value;
+    sendEvent(1, &cell);
+    if (valueMap)
+        (*valueMap)[idOf(cell)] = cell.value;
+}
+
+void CGridWnd::forgetStoredRefusal(GridCell& cell)
+{
+    if (cell.refusedStored.empty())
+        return;
+    cell.refusedStored.clear();
+    CellRestoreLook(cell);
+    if (IsQuantityBound(cell))
+        CellSetChoiceList(cell, cell.definition->choiceText);
 }
 
 void CGridWnd::ReadVars(Vars* vars, const std::wstring& prefix)
@@ -135,10 +185,13 @@ void CGridWnd::ReadVars(Vars* vars, const std::wstring& prefix)
         if (value.empty())
             continue;
         filled.insert(cell);
-        if (IsQuantityBound(*cell))
-            SetFloat(name, static_cast<float>(ReadLeadingDouble(value)));
-        else
+        if (IsQuantityBound(*cell)) {
+            showStoredValue(*cell, value);
+        } else {
             SetValue(name, value);
+            if (TakesTypedNumber(*cell))
+                showStoredValue(*cell, value);
+        }
     }
     // What no variable filled goes back to the definition's value, so nothing of the object shown
     // before stays in the form.
@@ -262,6 +315,13 @@ int CGridWnd::SetVars(Vars* vars)
             reserved = true;
         if (id.empty() || m_table.IsRowHidden(cell.top) || m_table.IsColHidden(cell.left))
             continue;
+        // A stored value shown as it stands, no number: written back as it was, refused until a
+        // number is typed.
+        if (!cell.refusedStored.empty()) {
+            refuseCell(cell, errorColour, capitalised(cell.refusedStored), cell.refusedStored);
+            result = -1;
+            continue;
+        }
         const std::wstring value = GetValue(id);
         // The cell is the row: its tip says what is wrong with the value, in the program's language.
         const PhysicalFault fault = FindPhysicalFault(id, value, group, valueOf);

@@ -54,6 +54,51 @@ class TypingChoiceEditor : public wxGridCellChoiceEditor
     wxGridCellEditor* Clone() const override { return new TypingChoiceEditor(m_choices); }
 };
 
+// The text editor of a cell that shows a stored value it did not read as a number (CGridWnd::ReadVars,
+// "3,5" from a file): what is typed goes to the form even when it is the text the cell shows, since
+// "3,5" typed is read as the person types numbers. The library's editor drops an edit that ends on
+// the text it began with. Leaving the editor untouched, or with Escape, still changes nothing.
+class RetypeEditor : public wxGridCellTextEditor
+{
+  public:
+    void Create(wxWindow* parent, wxWindowID id, wxEvtHandler* evtHandler) override
+    {
+        wxGridCellTextEditor::Create(parent, id, evtHandler);
+        Text()->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            m_typed = true;
+            event.Skip();
+        });
+    }
+
+    void BeginEdit(int row, int col, wxGrid* grid) override
+    {
+        wxGridCellTextEditor::BeginEdit(row, col, grid);
+        m_typed = false;
+    }
+
+    bool EndEdit(int row, int col, const wxGrid* grid, const wxString& oldval, wxString* newval) override
+    {
+        if (wxGridCellTextEditor::EndEdit(row, col, grid, oldval, newval))
+            return true;
+        if (!m_typed)
+            return false;
+        if (newval)
+            *newval = Text()->GetValue();
+        return true;
+    }
+
+    void Reset() override
+    {
+        wxGridCellTextEditor::Reset();
+        m_typed = false;
+    }
+
+    wxGridCellEditor* Clone() const override { return new RetypeEditor; }
+
+  private:
+    bool m_typed = false;
+};
+
 bool isClickControl(CellControl c)
 {
     return c == CellControl::CheckBox || c == CellControl::Radio || c == CellControl::ListBox ||
@@ -239,11 +284,15 @@ class GridFormWindow::Table : public wxGridTableBase
         // editor must come back each time, so editors are kept per cell.
         std::wstring list = style.choiceList.value_or(L"");
         switch (control) {
-        case CellControl::Edit:
+        case CellControl::Edit: {
             // A cell bound to a quantity lists its value in every unit and still takes typing.
+            const GridCell* cell = form.FindCovering(row, col);
             if (!list.empty())
                 attr->SetEditor(editorFor(row, col, control, list));
+            else if (cell && !cell->refusedStored.empty())
+                attr->SetEditor(editorFor(row, col, control, list, true));
             break;
+        }
         case CellControl::ComboBox:
         case CellControl::ComboBoxFit:
         case CellControl::Memo:
@@ -266,23 +315,33 @@ class GridFormWindow::Table : public wxGridTableBase
     struct KeptEditor {
         CellControl control;
         std::wstring list;
+        bool retype;
         wxGridCellEditor* editor;
     };
 
-    // The cell's editor with one reference for the caller. A new one is made when the cell's
-    // control or list changed, except while that cell is being edited.
-    wxGridCellEditor* editorFor(int row, int col, CellControl control, const std::wstring& list)
+    // The cell's editor with one reference for the caller (retype: the editor of a cell showing a
+    // stored value it refused). A new one is made when the cell's control or list changed, except
+    // while that cell is being edited.
+    wxGridCellEditor* editorFor(int row, int col, CellControl control, const std::wstring& list, bool retype = false)
     {
         const auto key = std::make_pair(row, col);
         auto it = m_editors.find(key);
         const bool editingHere = m_window.IsCellEditControlEnabled() && m_window.GetGridCursorRow() == row &&
                                  m_window.GetGridCursorCol() == col;
-        if (it != m_editors.end() && (editingHere || (it->second.control == control && it->second.list == list))) {
+        if (it != m_editors.end() && (editingHere || (it->second.control == control && it->second.list == list &&
+                                                  it->second.retype == retype))) {
             it->second.editor->IncRef();
             return it->second.editor;
         }
         wxGridCellEditor* editor = nullptr;
         switch (control) {
+        case CellControl::Edit:
+            if (retype) {
+                editor = new RetypeEditor;
+                break;
+            }
+            editor = new TypingChoiceEditor(toLines(list));
+            break;
         case CellControl::Memo:
             editor = new wxGridCellAutoWrapStringEditor;
             break;
@@ -297,7 +356,7 @@ class GridFormWindow::Table : public wxGridTableBase
             it->second.editor->DecRef();
             m_editors.erase(it);
         }
-        m_editors.emplace(key, KeptEditor{control, list, editor});
+        m_editors.emplace(key, KeptEditor{control, list, retype, editor});
         editor->IncRef();
         return editor;
     }

@@ -268,6 +268,18 @@ std::function<std::string(const std::string&)> placement(const std::string& key,
     };
 }
 
+// The first text was of a project replaced by value.
+std::function<std::string(const std::string&)> firstText(const std::string& was, const std::string& value)
+{
+    return [=](const std::string& p) {
+        std::string out = p;
+        const size_t at = out.find(was);
+        if (at != std::string::npos)
+            out.replace(at, was.size(), value);
+        return out;
+    };
+}
+
 // The flue sample as edit makes it, calculated, and what the message must say.
 HostileCase flueEdit(const char* name, std::function<std::string(const std::string&)> edit,
                      std::vector<std::string> said, std::vector<std::string> saidOneOf = {})
@@ -394,6 +406,12 @@ const HostileCase kCases[] = {
     flueEdit("JointMatrixWithADecimalComma",
              placement("matrix1", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", "1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1"),
              {"the joint at line ", "its matrix1 \"1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1\" holds \"1,5\""}),
+    // The pipe's control points, read whole as the placement's numbers: "1,5" was read as 1, a
+    // missing number as 0 (the pipe drawn and calculated through points the file does not hold).
+    flueEdit("PipePointWithADecimalComma", firstText("<points>0 0 0; 0 0.25 0; 0 1.53 0;", "<points>0 0 0; 0 0.25 0; 0 1,53 0;"),
+             {"placed item", "its control point 3 \"0 1,53 0\" holds \"1,53\", which is not a number"}),
+    flueEdit("PipePointOfTwoNumbers", firstText("<points>0 0 0; 0 0.25 0;", "<points>0 0 0; 0 0.25;"),
+             {"its control point 2 \"0 0.25\" holds 2 numbers, where 3 are required"}),
     // Texts under the limit of one text, beyond the limit of a file's texts together.
     flueEdit("ThirtyTextsOfNearlyTwoMegabytes",
              [](const std::string& p) {

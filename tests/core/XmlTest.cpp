@@ -11,10 +11,6 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 
-#include "core/ListText.h"
-
-#include <cmath>
-#include <cstring>
 #include <fmt/xchar.h>
 #include <memory>
 #include <string>
@@ -440,18 +436,13 @@ TEST_F(XmlFixture, NumericElementWritersUseCFormats)
     EXPECT_EQ(XmlNode::GetChildText(root, L"f"), L"0.100000001490116");
     EXPECT_EQ(XmlNode::GetChildText(root, L"fmt"), L"k=1.50");
     EXPECT_EQ(XmlNode::GetChildText(root, L"m"), L"1 0 0 0 0 1 0 0 0 0 1 0 0.5 -2 3.25 1");
-    double back[16] = {};
-    EXPECT_TRUE(XmlNode::ReadMatrix(root, L"m", back));
-    for (int k = 0; k < 16; ++k)
-        EXPECT_DOUBLE_EQ(back[k], m[k]) << k;
     tree.FreeBuilt();
 }
 
 TEST_F(XmlFixture, ChildReadersTakeLeadingNumbersAndLeaveOutputOnMissingChild)
 {
     XmlTree tree;
-    ASSERT_TRUE(parse(tree, "<r><i> 12abc</i><b>0</b><t>x</t><f>2.5e1kg</f><n>none</n>"
-                            "<position>1 2</position><orientation>0 0 1 0.5</orientation></r>"));
+    ASSERT_TRUE(parse(tree, "<r><i> 12abc</i><b>0</b><t>x</t><f>2.5e1kg</f><n>none</n></r>"));
     int i = -1;
     bool b = true;
     float f = -1;
@@ -466,72 +457,8 @@ TEST_F(XmlFixture, ChildReadersTakeLeadingNumbersAndLeaveOutputOnMissingChild)
     i = 99;
     EXPECT_FALSE(XmlNode::ReadChildInt(tree.root, L"missing", i));
     EXPECT_EQ(i, 99);
-
-    Vec3 p(7, 8, 9);
-    EXPECT_TRUE(XmlNode::ReadPosition(tree.root, p));
-    EXPECT_EQ(p, Vec3(1, 2, 9)) << "components the text does not supply keep their value";
-    Vec4 q;
-    EXPECT_TRUE(XmlNode::ReadOrientation(tree.root, q));
-    EXPECT_EQ(q, Vec4(0, 0, 1, 0.5));
     tree.Free();
 }
-
-// The number lists of positions, orientations and matrices are read straight from the parsed text
-// when it holds plain decimal numbers, and by the general reading (ScanDoubles of GetText) for any
-// other text: both give the same values, bit for bit, and leave the same values untouched.
-struct NumberListCase {
-    const char* name;
-    const char* text;
-    std::vector<double> expected; // the values read, in order (the rest keep their value)
-};
-
-class XmlNumberList : public XmlFixture, public testing::WithParamInterface<NumberListCase>
-{
-};
-
-TEST_P(XmlNumberList, MatrixReadsAsTheGeneralReadingDoes)
-{
-    XmlTree tree;
-    ASSERT_TRUE(parse(tree, std::string("<r><m>") + GetParam().text + "</m></r>"));
-    double read[16], general[16];
-    for (int k = 0; k < 16; ++k)
-        read[k] = general[k] = 100 + k;
-    ASSERT_TRUE(XmlNode::ReadMatrix(tree.root, L"m", read));
-    const int count = ScanDoubles(XmlNode::GetChildText(tree.root, L"m"), general, 16);
-    ASSERT_EQ(static_cast<size_t>(count), GetParam().expected.size());
-    for (int k = 0; k < 16; ++k) {
-        EXPECT_EQ(std::memcmp(&read[k], &general[k], sizeof(double)), 0) << k << ": " << read[k] << " " << general[k];
-        const double want = k < count ? GetParam().expected[static_cast<size_t>(k)] : 100 + k;
-        EXPECT_EQ(std::memcmp(&read[k], &want, sizeof(double)), 0) << k << ": " << read[k] << " want " << want;
-    }
-    tree.Free();
-}
-
-const NumberListCase kNumberLists[] = {
-    {"PlainFrame", "1 0 0 0 0 1 0 0 0 0 1 0 0.5 -2 3.25 1", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5, -2, 3.25, 1}},
-    {"BlanksOfEveryKindAndExponents", " \t-2.5e3\r\n1E-3  1.25E+3\t-0 .5 5.", {-2500, 0.001, 1250, -0.0, 0.5, 5}},
-    {"SeventeenDigits", "0.10000000000000001 -1.7976931348623157e308 4.9406564584124654e-324",
-     {0.1, -1.7976931348623157e308, 4.9406564584124654e-324}},
-    {"MoreThanSixteenValues", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18",
-     {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-    {"StopsAtAWord", "1 2 x 4", {1, 2}},
-    {"StopsAtALoneDot", "1 . 2", {1}},
-    {"TwoDotsMakeTwoNumbers", "1..2", {1, 0.2}},
-    {"ExponentWithoutDigits", "1e 2", {1}},
-    {"MinusBetweenNumbers", "1-2", {1, -2}},
-    {"Empty", "", {}},
-    // Read by the general reading.
-    {"LeadingPlus", "+1 +2", {1, 2}},
-    {"BeyondADouble", "1e999 2", {HUGE_VAL, 2}},
-    {"BelowTheSmallestDouble", "1e-400 3", {0, 3}},
-    {"Hexadecimal", "0x10 1", {16, 1}},
-    {"Infinity", "-inf 1", {-HUGE_VAL, 1}},
-    {"CommaIsNoDecimalPoint", "1,5 2", {1}},
-    {"EscapedNewlineIsABlank", "1\\n2", {1, 2}},
-};
-
-INSTANTIATE_TEST_SUITE_P(Lists, XmlNumberList, testing::ValuesIn(kNumberLists),
-                         [](const testing::TestParamInfo<NumberListCase>& info) { return info.param.name; });
 
 TEST_F(XmlFixture, FindChildIsExactAndFindChildrenMatchesSubstringsPerName)
 {

@@ -18,8 +18,6 @@ void walk(const XmlNode* node, int depth)
             int id = 0;
             XmlNode::ReadAttributeInt(child, "id", id);
             XmlNode::GetAttribute(child, "Name");
-            double matrix[16] = {};
-            XmlNode::ReadMatrix(child, L"Matrice", matrix);
             XmlNode::GetChildText(child, L"vars");
         }
         if (depth < 64)

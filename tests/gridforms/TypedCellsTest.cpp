@@ -293,4 +293,121 @@ TEST_F(TypedCellForm, AStoredLimitedValueIsReadWholeAndEmptyIsNoZero)
     }
 }
 
+// A value an item holds in its file, shown in each kind of cell: a cell that holds a number takes
+// it only when it is one number written as files write numbers ('.' before the decimals) and
+// finite within 3.4e38. Any other text is not turned into a number (a height "3,5" was shown as
+// 3.00 m and stored so when the page was left): the cell shows it as it stands, light red, with a
+// tip that quotes it, the form writes it back as it stands and refuses the page, naming the row;
+// the person types the number, which is read as typed. A text cell shows any text. (Every other
+// cell holds what the chimney of TypedCell holds.)
+struct Stored {
+    const char* name;
+    const wchar_t* id;
+    const wchar_t* held;    // the item's value as its file holds it
+    const wchar_t* shown;   // what the cell shows
+    const wchar_t* written; // what the form writes back
+    const wchar_t* refusal; // the clause of the cell's tip and of the page's refusal ("" when read)
+};
+
+// The workbook's clauses for a stored value no number (32531) and one no calculation holds (32532).
+const std::wstring kNoNumber =
+    L"il valore salvato «%» non è un numero (i numeri si salvano con il punto per i decimali): scrivete il valore";
+const std::wstring kNotHeld =
+    L"il valore salvato «%» non si può calcolare (non è un numero finito entro 3.4e38): scrivete il valore";
+
+std::wstring clause(const std::wstring& form, const std::wstring& held)
+{
+    std::wstring out = form;
+    out.replace(out.find(L'%'), 1, held);
+    return out;
+}
+
+const Stored kStored[] = {
+    // A length in metres (internal m), two decimals.
+    {"LengthWithAPoint", L"Q", L"3.5", L"3.50 m", L"3.5", L""},
+    {"LengthWithBlanksAround", L"Q", L" 3.5 ", L"3.50 m", L"3.5", L""},
+    {"LengthWithAnExponent", L"Q", L"1.25e1", L"12.50 m", L"12.5", L""},
+    {"LengthWithADecimalComma", L"Q", L"3,5", L"3,5", L"3,5", L"3,5"},
+    {"LengthWithItsUnit", L"Q", L"3 m", L"3 m", L"3 m", L"3 m"},
+    {"LengthHexadecimal", L"Q", L"0x3", L"0x3", L"0x3", L"0x3"},
+    {"LengthWithLettersAfterIt", L"Q", L"3abc", L"3abc", L"3abc", L"3abc"},
+    {"LengthBlank", L"Q", L" ", L" ", L" ", L" "},
+    {"LengthBeyondSinglePrecision", L"Q", L"1e39", L"1e39", L"1e39", L"!1e39"},
+    {"LengthNotANumber", L"Q", L"nan", L"nan", L"nan", L"!nan"},
+    // A plain cell with limits, one marked as a number, one the calculations read as a number.
+    {"LimitedWithAPoint", L"L", L"12.5", L"12.5", L"12.5", L""},
+    {"LimitedWithADecimalComma", L"L", L"3,5", L"3,5", L"3,5", L"3,5"},
+    {"LimitedBlankMayStayEmpty", L"L", L" ", L" ", L" ", L""},
+    {"MarkedHexadecimal", L"F", L"0x3", L"0x3", L"0x3", L"0x3"},
+    {"MarkedBeyondSinglePrecision", L"F", L"-1e39", L"-1e39", L"-1e39", L"!-1e39"},
+    {"ReadAsNumberWithADecimalComma", L"RT", L"0,25", L"0,25", L"0,25", L"0,25"},
+    // A text.
+    {"TextWithADecimalComma", L"NAME", L"3,5", L"3,5", L"3,5", L""},
+};
+
+class StoredCell : public FormTest, public ::testing::WithParamInterface<Stored>
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(load(Definition(7, 2, kForm)));
+        LanguageStrings()[32531] = clause(kNoNumber, L"%s");
+        LanguageStrings()[32532] = clause(kNotHeld, L"%s");
+        chimney.Set(L"GROUP", L"PYRX_CHIMNEY");
+        chimney.Set(L"Q", L"3");
+        chimney.Set(L"L", L"3");
+        chimney.Set(L"F", L"4");
+        chimney.Set(L"RT", L"0.5");
+        chimney.Set(L"NAME", L"Caldaia");
+        chimney.Set(L"NOTE", L"-");
+        grid.owner = &owner;
+    }
+    typingtest::ItalianTyping italian;
+    Vars chimney;
+};
+
+TEST_P(StoredCell, IsShownAsItStandsAndRefusedUntilANumberIsTyped)
+{
+    const Stored& c = GetParam();
+    const std::wstring held = c.held;
+    chimney.Set(c.id, held);
+    grid.ReadVars(&chimney, L"");
+    GridCell* cell = grid.FindCell(c.id);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(grid.Table().Text(cell->top, cell->left), c.shown);
+    const std::wstring refusal = !*c.refusal          ? std::wstring()
+                                 : c.refusal[0] == L'!' ? clause(kNotHeld, c.refusal + 1)
+                                                        : clause(kNoNumber, c.refusal);
+    // Marked as the form is shown, before any check: light red, the clause as its tip.
+    const std::optional<GridColour> shownBackground = grid.Table().Style(cell->top, cell->left).background;
+    const std::optional<std::wstring> shownTip = grid.Table().Style(cell->top, cell->left).tip;
+    Vars written(chimney);
+    const int result = grid.SetVars(&written);
+    EXPECT_EQ(written.GetText(c.id), c.written);
+    if (refusal.empty()) {
+        EXPECT_EQ(result, 1) << WideToUtf8(grid.FirstRefusal().reason);
+        EXPECT_FALSE(shownBackground.has_value());
+        return;
+    }
+    std::wstring tip = refusal;
+    tip[0] = L'I';
+    EXPECT_EQ(shownBackground, (GridColour{255, 127, 127}));
+    EXPECT_EQ(shownTip, tip);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(grid.FirstRefusal().reason, refusal);
+    EXPECT_EQ(grid.FirstRefusal().rowLabel, grid.Table().Text(cell->top, 1));
+
+    // The number typed as Italian writes it is read as typed; the cell is as any other again.
+    grid.OnGridEditStarted(cell->top, cell->left);
+    grid.OnGridEditEnded(cell->top, cell->left, L"3,5");
+    EXPECT_TRUE(FormFolder::messages().empty()) << WideToUtf8(FormFolder::messages().front());
+    Vars typed(chimney);
+    EXPECT_EQ(grid.SetVars(&typed), 1) << WideToUtf8(grid.FirstRefusal().reason);
+    EXPECT_EQ(typed.GetText(c.id), L"3.5");
+    EXPECT_NE(grid.Table().Style(cell->top, cell->left).background, (GridColour{255, 127, 127}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredCell, ::testing::ValuesIn(kStored),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace typed_cells_test

@@ -81,7 +81,8 @@ struct PhysicalCase {
     int result;
     const wchar_t* tip;
     // The value comes with the item's variables (a project's file) rather than typed: what is no
-    // number a person types is refused as it is typed (TypedCellsTest.cpp), what a file holds here.
+    // number a person types is refused as it is typed (TypedCellsTest.cpp), what a file holds here,
+    // where the cell shows it as it stands and its tip says it is a stored value to type again.
     bool fromFile = false;
 };
 
@@ -127,9 +128,12 @@ const PhysicalCase kPhysical[] = {
     {"ApplianceWithoutFlueGas", L"PYRX_BOILER", L"", 3, L"0", -1,
      L"Il valore 0 kg/s è fuori dal suo intervallo: oltre 0 kg/s, fino a 1000 kg/s"},
     {"NoNumberAFloatCanHold", L"PYRX_BOILER", L"", 3, L"1e39", -1,
-     L"Il valore 1e39 non si può calcolare: non è un numero finito entro 3.4e38", true},
+     L"Il valore salvato «1e39» non si può calcolare (non è un numero finito entro 3.4e38): scrivete il valore",
+     true},
     {"HexadecimalFlow", L"PYRX_BOILER", L"", 3, L"0x3", -1,
-     L"Il valore 0x3 non è un numero: un numero si scrive con il punto per i decimali e nient'altro dopo", true},
+     L"Il valore salvato «0x3» non è un numero (i numeri si salvano con il punto per i decimali): scrivete il "
+     L"valore",
+     true},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, PhysicalRanges, ::testing::ValuesIn(kPhysical),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -72,7 +72,9 @@ void ExportDxf(const AskFormPage& askPage, const RunContext& context)
     };
     hooks.chooseFile = chooseDxfFile;
     const ToolNotice notice = DxfExportNotice(ExportDrawing(*doc, hooks, context.appFolder));
-    if (notice.textId != 0)
+    if (!notice.text.empty())
+        Ui().MessageBox(notice.text, GetLanguageString(notice.captionId), notice.flags);
+    else if (notice.textId != 0)
         Ui().MessageBox(GetLanguageString(notice.textId), GetLanguageString(notice.captionId), notice.flags);
 }
 

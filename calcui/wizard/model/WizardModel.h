@@ -142,6 +142,9 @@ class WizardPage : public GridOwner
     void FillElementChoices(const std::wstring& id, const std::wstring& elementType);
     std::wstring ResolveCellRef(const std::wstring& text);
     int ApplyCopyFrom(GridCell& cell, Vars* target);
+    // The cell's number: a quantity-bound cell's value in internal units, any other cell's text
+    // read as a number ("" reads as 0); 0 while the cell shows a stored value that is no number
+    // (CGridWnd::ReadVars), until one is typed.
     float GetCellFloat(const std::wstring& id);
 
     // Grid events (codes 1 to 5).

@@ -693,6 +693,9 @@ float WizardPage::GetCellFloat(const std::wstring& id)
     if (!grid)
         return 0.0f;
     GridCell* cell = grid->FindCell(id);
+    // A stored value the page shows as it stands, no number: none yet, until a number is typed.
+    if (cell && !cell->refusedStored.empty())
+        return 0.0f;
     if (cell && cell->definition)
         return cell->definition->value;
     return static_cast<float>(ReadLeadingDouble(grid->GetValue(id)));

@@ -239,4 +239,67 @@ INSTANTIATE_TEST_SUITE_P(Elements, BadObjectTest, testing::ValuesIn(kBadObjects)
                              return std::string(info.param.name);
                          });
 
+// A pipe's points as a file holds them: each point three numbers read whole, with '.' before the
+// decimals, as the placement's numbers are; the forms the program writes and older files hold
+// (parentheses, an empty point between two ';', a ';' after the last point) stay readable. What
+// is no point is refused naming the point and quoting it as it stands: "1,5" was read as 1, a
+// missing number as 0 and a word after the third number was dropped. (A pipe keeps its points from
+// its first one, along its first leg: the lists read start at the origin and go along y.)
+struct PointListCase {
+    const char* name;
+    const wchar_t* text;
+    std::vector<Vec3> read; // the points read, when the list is read
+    const char* refusal;    // else: what the refusal says (its beginning)
+};
+
+class PipePointList : public XmlFixture, public testing::WithParamInterface<PointListCase>
+{
+};
+
+TEST_P(PipePointList, IsReadWholeOrRefusedNamingThePoint)
+{
+    const PointListCase& c = GetParam();
+    Flessibile* p = pipe({Vec3(0, 0, 0), Vec3(0, 1, 0), Vec3(0, 2, 0)});
+    p->SaveXml(item);
+    XmlNode::SetChildText(objectElement(), L"points", c.text);
+    Flessibile* back = pipe({});
+    if (c.refusal) {
+        try {
+            back->LoadXml(item);
+            ADD_FAILURE() << "read, where the refusal says " << c.refusal;
+        } catch (const PlacementNumberError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.refusal, 0), 0u) << e.what();
+        }
+        return;
+    }
+    ASSERT_TRUE(back->LoadXml(item));
+    EXPECT_EQ(back->points, c.read);
+}
+
+const PointListCase kPointLists[] = {
+    {"AsTheProgramWritesThem", L"0 0 0; 0 0.25 0; -0.8195 1.78 0; ", {{0, 0, 0}, {0, 0.25, 0}, {-0.8195, 1.78, 0}},
+     nullptr},
+    {"InParenthesesWithAnEmptyPoint", L"(0 0 0;;0 2 0;)", {{0, 0, 0}, {0, 2, 0}}, nullptr},
+    {"SignsExponentsAndLineEnds", L" -0 +0 0.0 ;\n0 5E-1 -0\t;\r\n0 +1.25e1 0", {{0, 0, 0}, {0, 0.5, 0}, {0, 12.5, 0}},
+     nullptr},
+    {"DecimalComma", L"0 0 0; 1,5 0 0; 0 2 0", {},
+     "its control point 2 \"1,5 0 0\" holds \"1,5\", which is not a number: a number is written with '.' for "
+     "its decimals"},
+    {"TwoNumbers", L"0 0 0; 0 1; 0 2 0", {}, "its control point 2 \"0 1\" holds 2 numbers, where 3 are required"},
+    {"FourNumbers", L"0 0 0 1; 0 1 0", {}, "its control point 1 \"0 0 0 1\" holds 4 numbers, where 3 are required"},
+    {"WordAfterTheNumbers", L"0 0 0; 0 1 0 m; 0 2 0", {},
+     "its control point 2 \"0 1 0 m\" holds \"m\", which is not a number"},
+    {"Hexadecimal", L"0 0 0; 0 0x1 0", {}, "its control point 2 \"0 0x1 0\" holds \"0x1\", which is not a number"},
+    {"NotANumber", L"0 0 0; 0 1 nan", {},
+     "its control point 2 \"0 1 nan\" holds \"nan\", which is not a number (the calculation cannot use it)"},
+    {"BeyondSinglePrecision", L"0 0 0; 0 1e39 0", {},
+     "its control point 2 \"0 1e39 0\" holds \"1e39\", which is larger than 3.4e38"},
+    {"AWord", L"abc", {}, "its control point 1 \"abc\" holds \"abc\", which is not a number"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, PipePointList, testing::ValuesIn(kPointLists),
+                         [](const testing::TestParamInfo<PointListCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

@@ -324,6 +324,16 @@ const BadFileCase kBadFiles[] = {
      "its matrix1 \"1 0 0 0 0 1 0 0 0 0 1 0 0 1,5 0 1\" holds \"1,5\", which is not a number"},
     {"JointMatrixEmpty", "<matrix2>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix2>", "<matrix2> </matrix2>",
      "its matrix2 \" \" is empty: 16 numbers are required"},
+    // A pipe's control points, each three numbers read whole: "1,5" was read as 1, a missing
+    // number as 0, a word after the third dropped.
+    {"PipePointWithADecimalComma", "<points>0 0 0; 0 0.25 0; 0 0.5 0;", "<points>0 0 0; 0 0,25 0; 0 0.5 0;",
+     "its control point 2 \"0 0,25 0\" holds \"0,25\", which is not a number"},
+    {"PipePointOfTwoNumbers", "<points>0 0 0; 0 0.25 0;", "<points>0 0 0; 0 0.25;",
+     "its control point 2 \"0 0.25\" holds 2 numbers, where 3 are required"},
+    {"PipePointWithAWordAfterIt", "<points>0 0 0;", "<points>0 0 0 m;",
+     "its control point 1 \"0 0 0 m\" holds \"m\", which is not a number"},
+    {"PipePointBeyondSinglePrecision", "<points>0 0 0;", "<points>0 0 -1e39;",
+     "its control point 1 \"0 0 -1e39\" holds \"-1e39\", which is larger than 3.4e38"},
     {"QueryOfAGigabyteValue", "<query>SELECT DISTINCT(objid)",
      "<query>SELECT DISTINCT(objid + 0 * length(randomblob(1000000000)))", "longer than the 65536 bytes"},
 };

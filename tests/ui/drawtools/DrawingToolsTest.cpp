@@ -182,6 +182,68 @@ TEST(DuctSheetExport, TheSheetIsTheDuctUnrolledWithItsHolesInRows)
         }
 }
 
+// The duct's numbers the sheet takes into the sub-project are read as the calculation reads them:
+// one the duct holds that is no number read whole ("1,5" was copied as 1, drawn and saved so),
+// empty, or outside its range refuses the sheet, naming the duct, the key and the value as it
+// stands; nothing is asked, copied or written.
+TEST(DuctSheetExport, ADuctNumberNotReadWholeRefusesTheSheet)
+{
+    struct Row {
+        const char* name;
+        const wchar_t* key;
+        const wchar_t* value;
+        const wchar_t* said; // what the refusal says of the value
+    };
+    const Row rows[] = {
+        {"PerforatedLengthWithADecimalComma", L"L_MICROFORATO", L"1,5", L"the value 1,5 is not a number"},
+        {"PerforatedLengthHexadecimal", L"L_MICROFORATO", L"0x3", L"the value 0x3 is not a number"},
+        {"SocketEmpty", L"L_BICCHIERATURA", L"", L"a value is required"},
+        {"SocketNegative", L"L_BICCHIERATURA", L"-1", L"the value -1 m is outside its range"},
+        {"CutAngleNotANumber", L"ALPHA_TAGLIO", L"nan", L"the value nan cannot be calculated"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::TempAppFolder app;
+        projtest::StateGuard state;
+        LanguageStrings().resize(32768);
+        LanguageStrings()[1244] = L"A value is required";
+        LanguageStrings()[31905] = L"the value %s is not a number: a number is written with '.' for its decimals";
+        LanguageStrings()[31907] = L"the value %s cannot be calculated: it is no finite number within 3.4e38";
+        LanguageStrings()[31908] = L"the value %s is outside its range: %s";
+        LanguageStrings()[31915] = L"«%s», its value %s: %s.";
+        RegisterCalcDrivers();
+        TovraDoc doc;
+        ASSERT_TRUE(doc.CreateSubProject(1, L"veltar", L"3d", L"Home", L"G"));
+        SolarDoc* ducts = doc.currentSubDoc;
+        SolarObject* duct = servicestest::AddPlainItem(
+            *ducts, 1, {{L"GROUP", L"TUBAZIONE"}, {L"SOLAR_TYPE", L"MICROFORATO_DXSX"}, {L"NAME", L"Canale 400"}});
+        duct->varsDbObj.Set(L"L_MICROFORATO", L"4");
+        duct->varsDbObj.Set(L"L_BICCHIERATURA", L"0.1");
+        duct->varsDbObj.Set(L"ALPHA_TAGLIO", L"180");
+        duct->varsDbObj.Set(row.key, row.value);
+        ducts->projectVars.Set(L"L_MICROFORATO", L"1");
+        const Vars before(ducts->projectVars);
+        bool asked = false;
+        DxfExportHooks hooks;
+        hooks.chooseFile = [&](const std::wstring&, const std::wstring&) {
+            asked = true;
+            return (app.path() / "sheet.dxf").wstring();
+        };
+        const DxfExportResult r = ExportDrawing(doc, hooks, AppFolder());
+        EXPECT_EQ(r.outcome, DxfExportResult::Refused);
+        EXPECT_NE(r.refusal.find(L"«Canale 400», its value " + std::wstring(row.key) + L": " + row.said),
+                  std::wstring::npos)
+            << WideToUtf8(r.refusal);
+        EXPECT_FALSE(asked);
+        EXPECT_FALSE(fs::exists(app.path() / "sheet.dxf"));
+        EXPECT_EQ(ducts->projectVars.names, before.names);
+        EXPECT_EQ(ducts->projectVars.values, before.values);
+        const ToolNotice notice = DxfExportNotice(r);
+        EXPECT_EQ(notice.text, r.refusal);
+        EXPECT_EQ(notice.flags, MB_OK | MB_ICONWARNING);
+    }
+}
+
 // The message each end of the export leaves: the two that still need the user's eye (refused, a
 // file written with a warning) warn under the program's caption, a written file informs, a
 // failure is an error under the caption "Error", and a cancelled export says nothing.
@@ -195,11 +257,12 @@ TEST(DxfExportNotice, EachEndIsToldWithItsOwnTextCaptionAndIcon)
     };
     const int program = 9, error = 7;
     const Row rows[] = {
-        {"refused", DxfExportResult::Refused, 1737, {1737, program, MB_OK | MB_ICONWARNING}},
-        {"written with a warning", DxfExportResult::WrittenWithWarning, 10129, {10129, program, MB_OK | MB_ICONWARNING}},
-        {"written", DxfExportResult::Written, 213, {213, program, MB_OK | MB_ICONINFORMATION}},
-        {"failed", DxfExportResult::Failed, 214, {214, error, MB_OK | MB_ICONERROR}},
-        {"cancelled", DxfExportResult::Cancelled, 0, {0, 0, 0}},
+        {"refused", DxfExportResult::Refused, 1737, {1737, program, MB_OK | MB_ICONWARNING, {}}},
+        {"written with a warning", DxfExportResult::WrittenWithWarning, 10129,
+         {10129, program, MB_OK | MB_ICONWARNING, {}}},
+        {"written", DxfExportResult::Written, 213, {213, program, MB_OK | MB_ICONINFORMATION, {}}},
+        {"failed", DxfExportResult::Failed, 214, {214, error, MB_OK | MB_ICONERROR, {}}},
+        {"cancelled", DxfExportResult::Cancelled, 0, {0, 0, 0, {}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

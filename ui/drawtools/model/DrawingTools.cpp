@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
+#include "core/PhysicalRanges.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
@@ -20,9 +21,11 @@
 #include "document/objects/ObjectOrders.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
+#include "document/project/InputRanges.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
+#include "gridforms/model/RangeMessages.h"
 #include "ui/frame/model/RecentFiles.h"
 
 #include <dxflib/dl_dxf.h>
@@ -71,6 +74,44 @@ void Report(const ToolProgress& progress, const std::wstring& text, int percent)
 void Finish(FolderRun& run)
 {
     run.textId = run.failed > 0 ? txt::FilesProcessedErrorsSee : txt::FilesProcessed;
+}
+
+// The first of the numbers the developed sheet takes from its duct that the duct holds (one it
+// does not hold keeps its default) and that is no number read whole, empty or blank, or outside its
+// range. The duct's group and name are read as the calculation reads them: from its own values, else
+// from its catalogue set.
+InputRangeFault ductSheetFault(SolarObject& duct)
+{
+    Vars& v = duct.varsDbObj;
+    const ItemValueLookup item = [&duct](const wchar_t* name) {
+        int at = duct.varsDbObj.IndexOfNoCase(name);
+        if (at >= 0)
+            return duct.varsDbObj.values[static_cast<size_t>(at)];
+        if (duct.object && (at = duct.object->vars.Read().IndexOfNoCase(name)) >= 0)
+            return duct.object->vars.Read().values[static_cast<size_t>(at)];
+        return std::wstring();
+    };
+    const std::wstring group = item(keys::kGroup);
+    InputRangeFault out;
+    for (const wchar_t* key : {keys::kLMicroforato, keys::kLBicchieratura, keys::kAlphaTaglio}) {
+        const int at = v.IndexOfNoCase(key);
+        if (at < 0)
+            continue;
+        const std::wstring& value = v.values[static_cast<size_t>(at)];
+        out.fault = Trim(value).empty() ? EmptyNumberFault() : FindPhysicalFault(key, value, group, item);
+        if (!out.fault.Found())
+            continue;
+        out.key = key;
+        out.value = value;
+        out.itemId = duct.id;
+        out.page = item(keys::kSolarWizCalc);
+        const std::wstring localName = L"NAME." + LanguageCode();
+        out.itemName = Trim(item(localName.c_str()));
+        if (out.itemName.empty())
+            out.itemName = Trim(item(L"NAME"));
+        return out;
+    }
+    return out;
 }
 } // namespace
 
@@ -121,6 +162,16 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks, const 
         SolarObject* source = !perforated.empty() ? perforated.front() : !pipes.empty() ? pipes.front() : nullptr;
         if (source) {
             Vars& v = source->varsDbObj;
+            // The duct's numbers become the sub-project's: one the duct holds that is no number read
+            // whole or none its range allows ("1,5" was copied as 1, and drawn and saved so) refuses
+            // the sheet, naming the duct, its page's row and the value; the sub-project keeps what it
+            // held.
+            if (const InputRangeFault fault = ductSheetFault(*source); fault.Found()) {
+                WriteLogText(L"ERROR - the developed duct: " + InputRangeText(fault));
+                result.outcome = DxfExportResult::Refused;
+                result.refusal = InputRangeMessage(fault);
+                return result;
+            }
             sub->projectVars.SetFloat(keys::kLMicroforato, v.GetFloat(keys::kLMicroforato, 0));
             sub->projectVars.SetFloat(keys::kLBicchieratura, v.GetFloat(keys::kLBicchieratura, 0));
             sub->projectVars.Set(keys::kShapeInt, v.Get(keys::kShapeInt, L""));
@@ -156,6 +207,8 @@ DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks, const 
 
 ToolNotice DxfExportNotice(const DxfExportResult& result)
 {
+    if (!result.refusal.empty())
+        return {0, txt::Tovra3D, MB_OK | MB_ICONWARNING, result.refusal};
     switch (result.textId) {
     case txt::DXFExportIsNot:
     case txt::DXFExportCompletedBut:

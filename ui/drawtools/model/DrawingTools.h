@@ -40,23 +40,30 @@ struct DxfExportResult {
     enum Outcome { Refused, Cancelled, Written, WrittenWithWarning, Failed } outcome = Cancelled;
     int textId = 0;    // message to show: 1737 refused, 213 written, 10129 warning, 214 failed, 0 none
     std::wstring path; // the file written
+    // A refusal no language text says on its own (a number of the duct the sheet cannot take, named
+    // by its page and row): the sentence to show instead of textId.
+    std::wstring refusal;
 };
 
 // The DXF export of doc's current sub-project (drawing of its 2-D sibling "#1524" for the flue
 // modules, the developed duct for the duct module). The module's option page is looked for under
-// appFolder.
+// appFolder. The developed duct takes its perforated length, socket and cut angle from its duct into
+// the sub-project: one the duct holds that is no number read whole, or outside its range, refuses
+// the export (refusal says which, by page and row), and nothing is copied or written.
 DxfExportResult ExportDrawing(TovraDoc& doc, const DxfExportHooks& hooks, const std::wstring& appFolder);
 
 // The message box a tool ends with: language texts of the message and the caption and the box's
-// flags (core/UiServices.h). textId 0: nothing is shown.
+// flags (core/UiServices.h). textId 0 and no text: nothing is shown.
 struct ToolNotice {
     int textId = 0;
     int captionId = 0;
     int flags = 0;
+    std::wstring text; // the sentence itself where no language text says it ("" otherwise)
 };
 
 // What an ended DXF export tells the user: a refused export and a file written with a warning
-// warn, a written file informs, a failed export is an error; a cancelled one says nothing.
+// warn (a refusal with its own sentence says that sentence), a written file informs, a failed
+// export is an error; a cancelled one says nothing.
 ToolNotice DxfExportNotice(const DxfExportResult& result);
 
 // ---------------------------------------------------------------- DXF drawings to COLLADA
