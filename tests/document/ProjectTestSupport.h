@@ -4,6 +4,7 @@
 // a small one written item by item, or the shipped Data folder built once per test suite.
 
 #include "TestSupport.h"
+#include "UnitListsKept.h"
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Import.h"
@@ -177,6 +178,8 @@ class ShippedCatalogueTest : public ::testing::Test
         std::filesystem::copy(std::filesystem::path(TOVRA_SOURCE_DIR) / "Data", s_folder() / "Data",
                               std::filesystem::copy_options::recursive);
         StateGuard guard;
+        // The build loads the unit lists, which are given back as they were.
+        const testsupport::UnitListsKept units;
         const std::wstring saved = AppFolder();
         AppFolder() = s_folder().wstring() + L"/";
         TheCommonDb().Close();
@@ -220,6 +223,8 @@ class ShippedCatalogueTest : public ::testing::Test
     }
 
     StateGuard state;
+    // The units a test loads from the catalogue are its own.
+    testsupport::UnitListsKept keptUnits;
 
   private:
     static std::filesystem::path& s_folder()
