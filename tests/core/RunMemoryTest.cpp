@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -29,8 +30,20 @@
 namespace
 {
 
+// Set in the process started for a test where the machine, not the program, decided what a check
+// would look at (the system fell back to pages of 4 KB for want of free memory in one piece).
+bool& machineFellBack()
+{
+    static bool fellBack = false;
+    return fellBack;
+}
+
+// How the process started for a test ends where every check held but the machine fell back.
+constexpr int kMachineFellBack = 3;
+
 // The checks' failures written where the test that started the process reads them (a death
-// test's error output), and the process's end: status 0 when every check held.
+// test's error output), and the process's end: status 0 when every check held, kMachineFellBack
+// when they held but the machine fell back.
 template <class Checks>
 [[noreturn]] void CheckAndEnd(Checks& checks)
 {
@@ -50,20 +63,32 @@ template <class Checks>
         }
     }
     std::fflush(stderr);
-    std::exit(failed == 0 ? 0 : 1);
+    std::exit(failed != 0 ? 1 : machineFellBack() ? kMachineFellBack : 0);
 }
 
 // Runs the checks in a new process, the test program started again for this test alone (a death
 // test of the thread-safe style), at the point a run calls ReserveRunMemory: no other work has
 // grown or written its heap yet, no thread has taken a heap of its own, and the heap has its
 // usual settings, however many tests ran before in this process, in whatever order. The checks'
-// failures are reported here with their places and messages.
+// failures are reported here with their places and messages. True where the checks held but the
+// machine fell back (the caller skips, saying why).
 template <class Checks>
-void InANewProcess(Checks checks)
+bool InANewProcess(Checks checks)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(CheckAndEnd(checks), ::testing::ExitedWithCode(0), "") << "a check failed in the process started for it";
+    int code = -1;
+    const auto held = [&code](int status) {
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return code == 0 || code == kMachineFellBack;
+    };
+    EXPECT_EXIT(CheckAndEnd(checks), held, "") << "a check failed in the process started for it";
+    return code == kMachineFellBack;
 }
+
+// Why a test that looks at pages of 2 MB is skipped where the machine fell back.
+constexpr const char* kFellBackReason =
+    "the system mapped pages of 4 KB where pages of 2 MB were asked for, for want of free memory in one "
+    "piece of 2 MB (or of memory left to the process's control group) at that moment";
 
 long minorFaults()
 {
@@ -331,17 +356,20 @@ TEST(RunMemory, TheReserveIsMappedInLargePagesWhereTheSystemOffersThem)
 {
     if (!systemOffersHugePages() || !systemMapsAhead())
         GTEST_SKIP() << "this system maps no pages of 2 MB on request";
-    InANewProcess([] {
+    const bool fellBack = InANewProcess([] {
         const long refusedBefore = largePagesRefused();
         ReserveRunMemory(12u << 20);
         const auto top = reinterpret_cast<uintptr_t>(sbrk(0));
         // The heap's top part is the reserve's last page of 2 MB.
         const HeapPages pages = heapPages(top - 1);
         EXPECT_TRUE(pages.marked) << "the reserve is not marked for pages of 2 MB";
-        if (largePagesRefused() == refusedBefore) {
+        if (pages.hugeKb < 2048 && largePagesRefused() != refusedBefore)
+            machineFellBack() = true;
+        else
             EXPECT_GE(pages.hugeKb, 2048) << "not one page of 2 MB in the heap";
-        }
     });
+    if (fellBack)
+        GTEST_SKIP() << kFellBackReason;
 }
 
 // A run grows its heap for the project it is about to read, at once: the room takes no memory
@@ -350,7 +378,7 @@ TEST(RunMemory, TheReserveIsMappedInLargePagesWhereTheSystemOffersThem)
 TEST(RunMemory, TheHeapGrownForARunTakesMemoryOnlyAsItIsWrittenAndInLargePages)
 {
     const bool offersHugePages = systemOffersHugePages();
-    InANewProcess([offersHugePages] {
+    const bool fellBack = InANewProcess([offersHugePages] {
         ReserveRunMemory(4u << 20);
         constexpr size_t kGrowth = 96u << 20;
         const long before = residentKb();
@@ -377,12 +405,17 @@ TEST(RunMemory, TheHeapGrownForARunTakesMemoryOnlyAsItIsWrittenAndInLargePages)
             ASSERT_EQ(static_cast<unsigned char>(blocks[i][999]), static_cast<unsigned char>(i + i / 63)) << i;
         // 32 MB are 8,192 pages of 4 KB, 16 of 2 MB (where the system fell back to pages of 4 KB
         // meanwhile, the faults say nothing of the program).
-        if (offersHugePages && largePagesRefused() == refusedBefore) {
+        if (!offersHugePages)
+            return;
+        if (faults >= 2048 && largePagesRefused() != refusedBefore)
+            machineFellBack() = true;
+        else
             EXPECT_LT(faults, 2048);
-        }
     });
     if (!offersHugePages)
         GTEST_SKIP() << "this system maps no pages of 2 MB";
+    if (fellBack)
+        GTEST_SKIP() << kFellBackReason;
 }
 
 // The reserve maps the whole pages of 2 MB within the size asked at once; a last page the size
