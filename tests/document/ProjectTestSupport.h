@@ -205,6 +205,8 @@ class ShippedCatalogueTest : public ::testing::Test
         OpenLogFileNamed((work() / "test.log").wstring());
         ASSERT_TRUE(TheCommonDb().Open(WideToUtf8(AppFolder() + L"Data/CommonDb.db").c_str()));
         TheCommonDb().currentTable = L"objects";
+        // The catalogue's units, as the program has them once it opened the catalogue.
+        InitUnits();
     }
     void TearDown() override
     {
@@ -223,7 +225,8 @@ class ShippedCatalogueTest : public ::testing::Test
     }
 
     StateGuard state;
-    // The units a test loads from the catalogue are its own.
+    // The units the test starts with (the catalogue's) and those it changes are its own: the lists
+    // are given back as they were before it.
     testsupport::UnitListsKept keptUnits;
 
   private:
