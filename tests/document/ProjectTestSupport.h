@@ -4,6 +4,7 @@
 // a small one written item by item, or the shipped Data folder built once per test suite.
 
 #include "TestSupport.h"
+#include "UnitListsKept.h"
 #include "catalogue/CatalogTables.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/Import.h"
@@ -177,6 +178,8 @@ class ShippedCatalogueTest : public ::testing::Test
         std::filesystem::copy(std::filesystem::path(TOVRA_SOURCE_DIR) / "Data", s_folder() / "Data",
                               std::filesystem::copy_options::recursive);
         StateGuard guard;
+        // The build loads the unit lists, which are given back as they were.
+        const testsupport::UnitListsKept units;
         const std::wstring saved = AppFolder();
         AppFolder() = s_folder().wstring() + L"/";
         TheCommonDb().Close();
@@ -202,6 +205,8 @@ class ShippedCatalogueTest : public ::testing::Test
         OpenLogFileNamed((work() / "test.log").wstring());
         ASSERT_TRUE(TheCommonDb().Open(WideToUtf8(AppFolder() + L"Data/CommonDb.db").c_str()));
         TheCommonDb().currentTable = L"objects";
+        // The catalogue's units, as the program has them once it opened the catalogue.
+        InitUnits();
     }
     void TearDown() override
     {
@@ -220,6 +225,9 @@ class ShippedCatalogueTest : public ::testing::Test
     }
 
     StateGuard state;
+    // The units the test starts with (the catalogue's) and those it changes are its own: the lists
+    // are given back as they were before it.
+    testsupport::UnitListsKept keptUnits;
 
   private:
     static std::filesystem::path& s_folder()

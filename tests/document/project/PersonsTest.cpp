@@ -188,7 +188,17 @@ class DamagedRegister : public ::testing::Test
         LanguageStrings().assign(31400, std::wstring());
         LanguageStrings()[31302] = L"not well-formed XML at line %s";
     }
-    ~DamagedRegister() override { LanguageStrings().clear(); }
+    ~DamagedRegister() override
+    {
+        // The register that could not be read stays the process's problem (its saves keep the
+        // file aside) until a load reads again: a load of a user without a register leaves the
+        // tests after this one none.
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        PersonsRegister none;
+        LoadPersonsRegister(none);
+        LanguageStrings() = m_texts;
+    }
     std::vector<std::string> keptFiles() const
     {
         std::vector<std::string> names;
@@ -199,6 +209,7 @@ class DamagedRegister : public ::testing::Test
         return names;
     }
 
+    const std::vector<std::wstring> m_texts = LanguageStrings();
     testsupport::TempAppFolder folder;
     testsupport::EnvironmentValue config;
     std::filesystem::path file;

@@ -6,6 +6,7 @@
 #include "catalogue/Units.h"
 #include "ItalianTyping.h"
 #include "LanguageTexts.h"
+#include "UnitListsKept.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
 #include "ui/workbook/WorkbookTestSupport.h"
@@ -47,6 +48,8 @@ class WorkbookEditorTest : public ::testing::Test
   protected:
     // The editor's messages as a user of the program's first language reads them.
     testsupport::ShippedLanguageTexts texts;
+    // The units the headers name are these three alone, whatever units the tests before loaded.
+    testsupport::UnitListsKept keptUnits;
     void SetUp() override
     {
         for (const wchar_t* name : {L"kW", L"m3/h", L"Pa"}) {
@@ -60,7 +63,6 @@ class WorkbookEditorTest : public ::testing::Test
     }
     void TearDown() override
     {
-        UnitList().clear();
         WorkbookCurveEditor() = nullptr;
         WorkbookPointCountEditor() = nullptr;
         DefaultHeadlessUi().messages.clear();
