@@ -57,14 +57,6 @@ const QuoteTexts kQuote{"Preventivo", "Quale progetto", "rigenerare il preventiv
 const std::string kBoilerCode = "FN-AUREA24B";
 
 // The item of group (the design object's GROUP); null when none.
-SolarObject* itemOfGroup(SolarDoc& sub, const std::wstring& group)
-{
-    for (SolarObject* item : sub.items)
-        if (item->object && item->object->vars.Get(L"GROUP", L"") == group)
-            return item;
-    return nullptr;
-}
-
 // What a quote window bills: the codes of its rows and its total.
 struct Billed {
     std::set<std::string> codes;
@@ -131,7 +123,7 @@ class ChangedDesign : public ShippedProgram
     // The design view of sub: the boiler clicked, then "Elimina" from its menu.
     void DeleteBoiler(SolarDoc& sub)
     {
-        SolarObject* boiler = itemOfGroup(sub, L"PYRX_BOILER");
+        SolarObject* boiler = ItemOfGroup(sub, L"PYRX_BOILER");
         ASSERT_NE(boiler, nullptr);
         DesignViewEditor* editor = DesignEditorOf(&sub);
         ASSERT_NE(editor, nullptr);
@@ -148,7 +140,7 @@ class ChangedDesign : public ShippedProgram
         const size_t count = sub.items.size();
         ASSERT_TRUE(PickFromContextMenu(view, at, {"Elimina"}));
         ASSERT_TRUE(Pump([&] { return sub.items.size() == count - 1; }, 3000)) << "the boiler is still there";
-        EXPECT_EQ(itemOfGroup(sub, L"PYRX_BOILER"), nullptr);
+        EXPECT_EQ(ItemOfGroup(sub, L"PYRX_BOILER"), nullptr);
         Step("the boiler deleted");
     }
 
@@ -229,7 +221,7 @@ TEST_F(ChangedDesign, TheBoilerDeletedAfterTheQuoteLeavesResultsAndQuoteOutOfDat
 
     // A boiler from the catalogue onto the pipe's free end, then the calculation again.
     ASSERT_NO_FATAL_FAILURE(ShowProject(*doc, home));
-    SolarObject* pipe = itemOfGroup(*home, L"PYRX_CONN_PIPE");
+    SolarObject* pipe = ItemOfGroup(*home, L"PYRX_CONN_PIPE");
     ASSERT_NE(pipe, nullptr);
     Connection* freeEnd = nullptr;
     for (Connection& c : pipe->object->connections)

@@ -63,14 +63,6 @@ Connection* freePointOf(SolarDoc& sub, const std::wstring& group, int index = -1
     return nullptr;
 }
 
-SolarObject* itemOfGroup(SolarDoc& sub, const std::wstring& group)
-{
-    for (SolarObject* item : sub.items)
-        if (item->object && item->object->vars.Get(L"GROUP", L"") == group)
-            return item;
-    return nullptr;
-}
-
 // The window point (from the top) of a world point in the viewport the view shows alone (the
 // front one when it shows all four).
 wxPoint pixelOf(SolarGlView* view, const Vec3& world)
@@ -179,7 +171,7 @@ TEST_F(DesignerHands, ANewFlueIsPlacedByHandSavedAndPagedThroughWithoutAChange)
     Step("the base selected");
     Key(WXK_DELETE);
     ASSERT_TRUE(Pump([&] { return sub.items.size() == placed - 1; }, 3000)) << "the Delete key deleted nothing";
-    EXPECT_EQ(itemOfGroup(sub, L"PYRX_BASE"), nullptr);
+    EXPECT_EQ(ItemOfGroup(sub, L"PYRX_BASE"), nullptr);
     EXPECT_EQ(m.connections[0].GetPartner(), nullptr) << "the foot still holds a joint";
     EXPECT_TRUE(sub.selectedItems.empty());
     view->Refresh(false);

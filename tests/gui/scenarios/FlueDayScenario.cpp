@@ -801,14 +801,6 @@ Connection* freePointAt(SolarDoc& sub, const std::wstring& group, bool low)
 }
 
 // The item of group (the design object's GROUP); null when none.
-SolarObject* itemOfGroup(SolarDoc& sub, const std::wstring& group)
-{
-    for (SolarObject* item : sub.items)
-        if (item->object && item->object->vars.Get(L"GROUP", L"") == group)
-            return item;
-    return nullptr;
-}
-
 // The window point (from the top) of a world point in the viewport the view shows alone (the
 // front one when it shows all four).
 wxPoint pixelOf(SolarGlView* view, const Vec3& world)
@@ -867,10 +859,10 @@ TEST_F(NewFlueDay, ANewFlueProjectFromTheModelIsPlacedCalculatedReportedSavedAnd
     Place({"Basi", "Basi di camino"}, sub, freePointAt(sub, L"PYRX_CHIMNEY", true), "the base");
     Place({"Terminali", "Terminali di camino"}, sub, freePointAt(sub, L"PYRX_CHIMNEY", false), "the terminal");
     EXPECT_EQ(sub.items.size(), 7u);
-    SolarObject* chimney = itemOfGroup(sub, L"PYRX_CHIMNEY");
-    SolarObject* base = itemOfGroup(sub, L"PYRX_BASE");
-    SolarObject* terminal = itemOfGroup(sub, L"PYRX_TERMINAL");
-    SolarObject* pipe = itemOfGroup(sub, L"PYRX_CONN_PIPE");
+    SolarObject* chimney = ItemOfGroup(sub, L"PYRX_CHIMNEY");
+    SolarObject* base = ItemOfGroup(sub, L"PYRX_BASE");
+    SolarObject* terminal = ItemOfGroup(sub, L"PYRX_TERMINAL");
+    SolarObject* pipe = ItemOfGroup(sub, L"PYRX_CONN_PIPE");
     ASSERT_TRUE(chimney && base && terminal && pipe);
     ASSERT_EQ(chimney->object->connections.size(), 3u);
     const Connection* pipeEnd = chimney->object->connections[2].GetPartner();

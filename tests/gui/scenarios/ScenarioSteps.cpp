@@ -7,6 +7,7 @@
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
+#include "gridforms/wx/GridFormWindow.h"
 #include "gui/DesignViewPoints.h"
 #include "gui/GuiDriver.h"
 #include "ui/frame/MainFrame.h"
@@ -232,6 +233,20 @@ SolarObject* PlaceFromTree(MainFrame* frame, const std::vector<wxString>& path, 
     PumpFor(200);
     Step(what + " placed");
     return item;
+}
+
+SolarObject* ItemOfGroup(SolarDoc& sub, const std::wstring& group)
+{
+    for (SolarObject* item : sub.items)
+        if (item && item->object && item->object->vars.Get(L"GROUP", L"") == group)
+            return item;
+    return nullptr;
+}
+
+std::wstring ShownInCell(GridFormWindow* form, const std::wstring& id)
+{
+    const GridCell* cell = form->Form().FindCell(id);
+    return cell ? form->Form().Table().Text(cell->top, cell->left) : std::wstring(L"(no cell)");
 }
 
 } // namespace guitest

@@ -14,6 +14,7 @@
 #include <wx/gdicmn.h>
 
 class Connection;
+class GridFormWindow;
 class MainFrame;
 class SolarDoc;
 class SolarGlView;
@@ -106,5 +107,12 @@ wxPoint DropPointOf(SolarGlView* view, SolarDoc& sub, const Connection* c);
 // to target, and returns null too when a step cannot be done or nothing was dropped.
 SolarObject* PlaceFromTree(MainFrame* frame, const std::vector<wxString>& path, SolarDoc& sub, const Connection* target,
                            const std::string& what, int point = 0);
+
+// The first item of the design whose catalogue object is of group (null when none is).
+SolarObject* ItemOfGroup(SolarDoc& sub, const std::wstring& group);
+
+// The text the cell id of a form shows, as the designer reads it ("(no cell)" when the form has
+// no such cell).
+std::wstring ShownInCell(GridFormWindow* form, const std::wstring& id);
 
 } // namespace guitest

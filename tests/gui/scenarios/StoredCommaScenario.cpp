@@ -28,26 +28,6 @@ namespace stored_comma_scenario
 using namespace guitest;
 namespace fs = std::filesystem;
 
-namespace
-{
-
-// The text a form's cell shows, as the designer reads it.
-std::wstring shownIn(GridFormWindow* form, const std::wstring& id)
-{
-    const GridCell* cell = form->Form().FindCell(id);
-    return cell ? form->Form().Table().Text(cell->top, cell->left) : std::wstring(L"(no cell)");
-}
-
-SolarObject* itemOfGroup(SolarDoc& sub, const std::wstring& group)
-{
-    for (SolarObject* item : sub.items)
-        if (item && item->varsDbObj.GetText(L"GROUP") == group)
-            return item;
-    return nullptr;
-}
-
-} // namespace
-
 class StoredCommaDay : public ShippedProgram
 {
 };
@@ -68,7 +48,7 @@ TEST_F(StoredCommaDay, AHeightSavedWithADecimalCommaIsShownAsItStandsUntilTyped)
     ASSERT_NE(doc, nullptr);
     ASSERT_FALSE(doc->subProjects.empty());
     SolarDoc& sub = *doc->subProjects.front();
-    SolarObject* chimney = itemOfGroup(sub, L"PYRX_CHIMNEY");
+    SolarObject* chimney = ItemOfGroup(sub, L"PYRX_CHIMNEY");
     ASSERT_NE(chimney, nullptr);
     const int chimneyId = chimney->id;
     Step("the edited sample open");
@@ -92,7 +72,7 @@ TEST_F(StoredCommaDay, AHeightSavedWithADecimalCommaIsShownAsItStandsUntilTyped)
                     return false;
                 }
                 PumpFor(200);
-                shownAsHeld = shownIn(form, L"ALTEZZA");
+                shownAsHeld = ShownInCell(form, L"ALTEZZA");
                 colourAsHeld = form->GetCellBackgroundColour(at.GetRow(), at.GetCol());
                 Step("the chimney's page with the height as the file holds it");
 
@@ -107,7 +87,7 @@ TEST_F(StoredCommaDay, AHeightSavedWithADecimalCommaIsShownAsItStandsUntilTyped)
                 refusal = box->message.utf8_string();
                 pageKept = shown.CurrentIndex() == page;
                 heldWhileRefused = chimney->varsDbObj.GetText(L"ALTEZZA");
-                shownAfterRefusal = shownIn(form, L"ALTEZZA");
+                shownAfterRefusal = ShownInCell(form, L"ALTEZZA");
                 // Without a window manager the closed box leaves the main window above the wizard;
                 // a window manager keeps the modal wizard on top: raised as it would be.
                 shown.Raise();
@@ -117,9 +97,9 @@ TEST_F(StoredCommaDay, AHeightSavedWithADecimalCommaIsShownAsItStandsUntilTyped)
                 // The height typed key by key as Italian writes it.
                 if (!ClickGridCell(form, at.GetRow(), at.GetCol()) || !RetypeCurrentCell(form, "3,5"))
                     return false;
-                Pump([&] { return shownIn(form, L"ALTEZZA") == L"3.50 m"; }, 3000);
+                Pump([&] { return ShownInCell(form, L"ALTEZZA") == L"3.50 m"; }, 3000);
                 PumpFor(200);
-                shownTyped = shownIn(form, L"ALTEZZA");
+                shownTyped = ShownInCell(form, L"ALTEZZA");
                 colourTyped = form->GetCellBackgroundColour(at.GetRow(), at.GetCol());
                 Step("3,5 typed");
                 return true;

@@ -45,21 +45,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The text a form's cell shows, as the designer reads it.
-std::wstring shownIn(GridFormWindow* form, const std::wstring& id)
-{
-    const GridCell* cell = form->Form().FindCell(id);
-    return cell ? form->Form().Table().Text(cell->top, cell->left) : std::wstring(L"(no cell)");
-}
-
-SolarObject* itemOfGroup(SolarDoc& sub, const std::wstring& group)
-{
-    for (SolarObject* item : sub.items)
-        if (item && item->varsDbObj.GetText(L"GROUP") == group)
-            return item;
-    return nullptr;
-}
-
 // The figure a report's table gives an element on the row headed label: the row after the
 // element's "Elemento" row naming it (its name starts with element).
 std::string reportFigure(const rtftest::RtfDocument& report, const std::string& element, const std::string& label)
@@ -92,7 +77,7 @@ TEST_F(TypedCommaDay, AHeightTypedWithADecimalCommaIsTheOneCalculatedReportedAnd
     ASSERT_NE(doc, nullptr);
     ASSERT_FALSE(doc->subProjects.empty());
     SolarDoc& sub = *doc->subProjects.front();
-    SolarObject* chimney = itemOfGroup(sub, L"PYRX_CHIMNEY");
+    SolarObject* chimney = ItemOfGroup(sub, L"PYRX_CHIMNEY");
     ASSERT_NE(chimney, nullptr);
     const int chimneyId = chimney->id;
     Step("the flue sample open");
@@ -108,7 +93,7 @@ TEST_F(TypedCommaDay, AHeightTypedWithADecimalCommaIsTheOneCalculatedReportedAnd
             NextToFinish(dialog, [&](WizardDialog& shown) {
                 GridFormWindow* form = shown.CurrentGrid();
                 if (FormCell(form, L"SEA_LEVEL").GetRow() >= 0)
-                    altitude = std::atof(WideToUtf8(Trim(shownIn(form, L"SEA_LEVEL"))).c_str());
+                    altitude = std::atof(WideToUtf8(Trim(ShownInCell(form, L"SEA_LEVEL"))).c_str());
                 if (typed || !shown.CurrentPage() || shown.CurrentPage()->Kind() != L"ChimneyTerm")
                     return true;
                 typed = true;
@@ -118,7 +103,7 @@ TEST_F(TypedCommaDay, AHeightTypedWithADecimalCommaIsTheOneCalculatedReportedAnd
                     return false;
                 }
                 PumpFor(200);
-                shownBefore = shownIn(form, L"ALTEZZA");
+                shownBefore = ShownInCell(form, L"ALTEZZA");
                 Step("the chimney's page as the sample holds it");
                 // A text that is no number, key by key: refused in one sentence naming the row.
                 const SeenDialog refused = WhenMessageBoxShows(wxString::FromUTF8("«13,5,1»"), wxID_OK,
@@ -127,11 +112,11 @@ TEST_F(TypedCommaDay, AHeightTypedWithADecimalCommaIsTheOneCalculatedReportedAnd
                     return false;
                 if (!Pump([&] { return refused->ended; }, 5000)) {
                     ADD_FAILURE() << "13,5,1 was taken without a word: the cell shows "
-                                  << WideToUtf8(shownIn(form, L"ALTEZZA"));
+                                  << WideToUtf8(ShownInCell(form, L"ALTEZZA"));
                     return false;
                 }
                 refusalSaid = refused->message.ToStdWstring();
-                shownAfterRefusal = shownIn(form, L"ALTEZZA");
+                shownAfterRefusal = ShownInCell(form, L"ALTEZZA");
                 // Without a window manager the closed box leaves the main window above the wizard;
                 // a window manager keeps the modal wizard on top: raised as it would be.
                 shown.Raise();
@@ -140,9 +125,9 @@ TEST_F(TypedCommaDay, AHeightTypedWithADecimalCommaIsTheOneCalculatedReportedAnd
                 // Then 13,5, key by key.
                 if (!ClickGridCell(form, at.GetRow(), at.GetCol()) || !RetypeCurrentCell(form, "13,5"))
                     return false;
-                Pump([&] { return shownIn(form, L"ALTEZZA") != shownBefore; }, 3000);
+                Pump([&] { return ShownInCell(form, L"ALTEZZA") != shownBefore; }, 3000);
                 PumpFor(200);
-                shownTyped = shownIn(form, L"ALTEZZA");
+                shownTyped = ShownInCell(form, L"ALTEZZA");
                 Step("13,5 typed");
                 return true;
             });
