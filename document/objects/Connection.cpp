@@ -274,7 +274,7 @@ bool formatError(const XmlNode* child, const wchar_t* why, JointReadProblem* pro
                  int count = 0)
 {
     if (problem)
-        *problem = {kind, lineOf(child), item, number, count};
+        *problem = {kind, lineOf(child), item, number, count, {}};
     WriteLog(L"ERROR - joint element at line {}: {}", lineOf(child), why);
     ShowErrorById(txt::FormatErrorInDocument, lineOf(child));
     return false;

@@ -293,7 +293,7 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, const RunContext& conte
             continue;
         auto same = std::find_if(out.begin(), out.end(), [&code](const BilledElement& e) { return e.code == code; });
         if (same == out.end()) {
-            out.push_back({code, offerDescription(context.db, values), 0});
+            out.push_back({code, offerDescription(context.db, values), 0, {}});
             same = out.end() - 1;
         }
         ++same->count;

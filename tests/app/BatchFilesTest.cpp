@@ -738,8 +738,9 @@ TEST_F(BatchFiles, ModelWiderThanADesignIsRefusedAndLoggedByEveryRun)
     for (const Run& r : runs) {
         SCOPED_TRACE(r.command);
         place(r.sample, "Projects/Plant.tovra");
-        if (r.before)
+        if (r.before) {
             ASSERT_EQ(run(r.before), 0) << stderrText;
+        }
         fs::remove(program.path() / "Projects" / r.log);
         EXPECT_EQ(run(r.command), 0) << stderrText;
         const std::string log = TempAppFolder::read(program.path() / "Projects" / r.log);

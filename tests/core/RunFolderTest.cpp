@@ -197,8 +197,9 @@ TEST_P(ExchangeFiles, LieInTheStateFolderOrBesideTheProjectNeverInTheProgramFold
                                                           : std::nullopt);
     const std::string stateFolder =
         (c.stateHome ? user.path() / "xdg/tovra" : user.path() / "home/.local/state/tovra").string() + "/";
-    if (c.runFolder)
+    if (c.runFolder) {
         ASSERT_FALSE(TakeRunFolder((user.path() / "Plant.tovra").wstring()).empty());
+    }
 
     const std::string base = WideToUtf8(ExchangeBase());
     const std::string folder = WideToUtf8(WindowExchangeFolder());

@@ -148,8 +148,9 @@ TEST_P(MissedTargetReason, IsSaidFromTheCase)
     for (const std::wstring& w : warnings)
         said += w.rfind(L"Obiettivo di copertura non raggiunto", 0) == 0;
     EXPECT_EQ(said, row.said.empty() ? 0 : 1);
-    if (!row.said.empty())
+    if (!row.said.empty()) {
         EXPECT_NE(std::find(warnings.begin(), warnings.end(), row.said), warnings.end());
+    }
     EXPECT_EQ(sub.resultMaps[0].Find(0)->names, before.Find(0)->names);
     EXPECT_EQ(sub.resultMaps[0].Find(4)->names, before.Find(4)->names);
 }

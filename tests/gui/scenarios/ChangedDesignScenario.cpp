@@ -102,8 +102,9 @@ class ChangedDesign : public ShippedProgram
             ASSERT_TRUE(Pump([&] { return page->IsShownOnScreen(); }, 5000)) << "the project's tab did not show it";
         }
         PumpFor(300);
-        if (!Panel())
+        if (!Panel()) {
             ASSERT_TRUE(ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(page), 8, true));
+        }
         ASSERT_NE(Panel(), nullptr);
     }
 

@@ -251,8 +251,9 @@ TEST_P(ChangedDesignTest, ResultsAreCalculatedAgainAndTheQuoteAskedAbout)
     EXPECT_EQ(OpenQuote(*sub, hooks), QuoteOutcome::DialogOpened);
     EXPECT_EQ(quotes, 1);
     EXPECT_EQ(ui.messages.size(), GetParam().designMadeFirst ? 2u : 1u);
-    if (GetParam().designMadeFirst)
+    if (GetParam().designMadeFirst) {
         EXPECT_EQ(ui.messages.back().text, L"drawing out of date");
+    }
 
     // Calculated again (the wizard's Finish offers the step, the calculation leaves results).
     sub->panelFlags[kButtonResults] = true;

@@ -229,9 +229,10 @@ TEST_P(QuoteAtAnySize, AddsUpToTheCentInTheWindowEveryOfferEverySheetAndTheQuote
         if (!row)
             continue;
         for (const RowByHand& byHand : c.rows)
-            if (row->Get(L"CODE", L"") == byHand.code && *byHand.typedDiscount)
+            if (row->Get(L"CODE", L"") == byHand.code && *byHand.typedDiscount) {
                 ASSERT_EQ(model.EditItemCell(r, L"DISCOUNT", byHand.typedDiscount), EditResult::Stored)
                     << WideToUtf8(model.Refusal());
+            }
     }
     const QuoteTotals totals = model.UpdateTotals({c.cascade[0], c.cascade[1], c.cascade[2]});
     EXPECT_EQ(totals.refusal, L"");
@@ -246,8 +247,9 @@ TEST_P(QuoteAtAnySize, AddsUpToTheCentInTheWindowEveryOfferEverySheetAndTheQuote
             const std::string amount = WideToUtf8(model.Rows()[static_cast<size_t>(r - 1)].cells[kColAmount]);
             gridSum += Cents(amount);
             for (const RowByHand& byHand : c.rows)
-                if (row->Get(L"CODE", L"") == byHand.code)
+                if (row->Get(L"CODE", L"") == byHand.code) {
                     EXPECT_EQ(Cents(amount), Cents(byHand.amount)) << WideToUtf8(byHand.code);
+                }
         }
     EXPECT_EQ(gridSum, rowsTotal) << "the grid's rows do not add up to its total";
 
@@ -344,8 +346,9 @@ TEST_P(QuoteAtAnySize, AddsUpToTheCentInTheWindowEveryOfferEverySheetAndTheQuote
         for (const auto& [label, amount] : c.lines) {
             const std::string field = label.substr(0, std::string("Sconto 1 %").size());
             EXPECT_EQ(byLabel[field], Cents(amount)) << field;
-            if (label.find("maggiorazione") != std::string::npos)
+            if (label.find("maggiorazione") != std::string::npos) {
                 EXPECT_EQ(percentByLabel[field], label.substr(field.size() + 1)) << field;
+            }
         }
         EXPECT_GE(sheet.columnWidths.count(8) ? sheet.columnWidths.at(8) : 0.0, 19.0)
             << "the discount column cuts a surcharge";

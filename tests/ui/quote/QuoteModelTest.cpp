@@ -223,8 +223,9 @@ TEST_F(QuoteModelTest, StoredDiscountStaysNamedUntilItsFieldIsCorrected)
         EXPECT_EQ(model.ShownRefusal(model.UpdateTotals(stored).refusal), c.named);
         // Corrected in its own field: nothing named, the quote billed again.
         std::array<std::wstring, 3> texts = stored;
-        if (c.rowCorrection)
+        if (c.rowCorrection) {
             EXPECT_EQ(model.EditItemCell(2, L"DISCOUNT", c.rowCorrection), EditResult::Stored);
+        }
         texts[0] = c.fieldCorrection;
         totals = model.UpdateTotals(texts);
         EXPECT_TRUE(totals.billable);

@@ -212,11 +212,11 @@ ToolNotice DxfExportNotice(const DxfExportResult& result)
     switch (result.textId) {
     case txt::DXFExportIsNot:
     case txt::DXFExportCompletedBut:
-        return {result.textId, txt::Tovra3D, MB_OK | MB_ICONWARNING};
+        return {result.textId, txt::Tovra3D, MB_OK | MB_ICONWARNING, {}};
     case txt::DXFExportCompleted:
-        return {result.textId, txt::Tovra3D, MB_OK | MB_ICONINFORMATION};
+        return {result.textId, txt::Tovra3D, MB_OK | MB_ICONINFORMATION, {}};
     case txt::ErrorDuringDXFExport:
-        return {result.textId, txt::Error, MB_OK | MB_ICONERROR};
+        return {result.textId, txt::Error, MB_OK | MB_ICONERROR, {}};
     default:
         return {}; // cancelled
     }
