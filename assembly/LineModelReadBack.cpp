@@ -3,6 +3,7 @@
 #include "core/FilePaths.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "document/model/DaeText.h"
 #include "document/model/Model.h"
 #include "platform/Files.h"
 
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,61 +35,6 @@ bool endsWith(const std::string& text, const char* end)
 {
     const size_t n = std::strlen(end);
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
-}
-
-bool xmlBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The numbers of a list as the model reader reads them: separated by blanks, a '+' before a digit
-// skipped, up to the first word that is no finite number.
-std::vector<double> numbers(const std::string& text)
-{
-    std::vector<double> out;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    for (;;) {
-        while (at < end && xmlBlank(*at))
-            ++at;
-        if (at == end)
-            break;
-        if (*at == '+' && at + 1 < end && *(at + 1) != '-')
-            ++at;
-        double v = 0;
-        const std::from_chars_result r = std::from_chars(at, end, v);
-        if (r.ec != std::errc() || !std::isfinite(v))
-            break;
-        out.push_back(v);
-        at = r.ptr;
-    }
-    return out;
-}
-
-// The whole text as one number (blanks around it allowed), as the model reader reads a count.
-bool strictNumber(const std::string& text, double& out)
-{
-    const char* at = text.data();
-    const char* end = at + text.size();
-    while (at < end && xmlBlank(*at))
-        ++at;
-    while (end > at && xmlBlank(*(end - 1)))
-        --end;
-    if (at < end && *at == '+' && at + 1 < end && *(at + 1) != '-')
-        ++at;
-    double v = 0;
-    const std::from_chars_result r = std::from_chars(at, end, v);
-    if (at == end || r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
-}
-
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 bool named(const xmlNode* element, const char* name)
@@ -168,16 +113,6 @@ bool holdsId(xmlNode* element)
         if (n->type == XML_ELEMENT_NODE && holdsId(n))
             return true;
     return false;
-}
-
-void setAxis(Vec3& p, char axis, double v)
-{
-    if (axis == 'X')
-        p.x = v;
-    else if (axis == 'Y')
-        p.y = v;
-    else if (axis == 'Z')
-        p.z = v;
 }
 
 // The file as the streaming parse reads it, a piece at a time.
@@ -305,9 +240,10 @@ bool StreamedModel::readVertices(const std::vector<xmlNode*>& verticesList, cons
                 return fail(L"the accessor of " + Utf8ToWide(id) + L" has no params");
             if (!onlyNumbers(array))
                 return false;
-            const std::vector<double> values = numbers(charData(array));
+            const std::vector<double> values = daetext::Numbers(charData(array));
             double declared = 0;
-            if (!strictNumber(attribute(array, "count"), declared) || declared != static_cast<double>(values.size()))
+            if (!daetext::StrictNumber(attribute(array, "count"), declared) ||
+                declared != static_cast<double>(values.size()))
                 return fail(L"an array of " + Utf8ToWide(id) + L" holds " + std::to_wstring(values.size()) +
                             L" values, not its count");
             std::vector<char> axes;
@@ -318,7 +254,7 @@ bool StreamedModel::readVertices(const std::vector<xmlNode*>& verticesList, cons
             Vec3 p;
             size_t k = 0;
             for (double v : values) {
-                setAxis(p, axes[k], v);
+                daetext::SetAxis(p, axes[k], v);
                 if (++k == params.size()) {
                     points.push_back(p);
                     p = Vec3();
@@ -345,12 +281,12 @@ bool StreamedModel::readLines(xmlNode* lines, const std::string& id)
     xmlNode* pElement = child(lines, "p");
     if (!onlyNumbers(pElement))
         return false;
-    const std::vector<double> indices = pElement ? numbers(charData(pElement)) : std::vector<double>();
+    const std::vector<double> indices = pElement ? daetext::Numbers(charData(pElement)) : std::vector<double>();
     if (indices.size() < 2)
         return fail(L"the lines of " + Utf8ToWide(id) + L" have fewer than two indices");
     size_t segments = indices.size() / 2;
     double count = 0;
-    if (strictNumber(attribute(lines, "count"), count) && count >= 1 && count == std::floor(count) &&
+    if (daetext::StrictNumber(attribute(lines, "count"), count) && count >= 1 && count == std::floor(count) &&
         count < static_cast<double>(segments))
         segments = static_cast<size_t>(count);
     for (size_t k = 0; k < 2 * segments; ++k)
@@ -358,7 +294,7 @@ bool StreamedModel::readLines(xmlNode* lines, const std::string& id)
             return fail(L"the lines of " + Utf8ToWide(id) + L" name a point outside their array");
     auto segmentEnd = [&](size_t j, int end) { return points[static_cast<size_t>(indices[2 * j + end])]; };
 
-    const std::string low = lower(id);
+    const std::string low = daetext::Lower(id);
     const std::wstring wid = Utf8ToWide(id);
     if (low.rfind("line-n_", 0) == 0 && low.size() >= 8) {
         const size_t bar = id.find('_', 7);
@@ -513,8 +449,8 @@ Stream StreamedModel::Run(bool& accepted)
                     m_rawUnit = meter ? reinterpret_cast<const char*>(meter.get()) : "";
                 }
                 double value = 0;
-                m_unitKnown = m_unitElement && !m_rawUnit.empty() && strictNumber(m_rawUnit, value) && value > 0 &&
-                              std::isfinite(static_cast<float>(value));
+                m_unitKnown = m_unitElement && !m_rawUnit.empty() && daetext::StrictNumber(m_rawUnit, value) &&
+                              value > 0 && std::isfinite(static_cast<float>(value));
                 m_unit = static_cast<float>(value);
                 status = xmlTextReaderNext(r);
                 continue;

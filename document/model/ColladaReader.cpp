@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "document/model/ColladaReaderModule.h"
+#include "document/model/DaeText.h"
 #include "document/model/Model.h"
 #include "document/model/ModelReaders.h"
 #include "platform/SystemInfo.h"
@@ -13,7 +14,6 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -197,13 +197,6 @@ struct XmlTree {
     }
 };
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 template <class Tree>
 void indexIds(typename Tree::Element* element, std::map<std::string, typename Tree::Element*>& ids)
 {
@@ -220,74 +213,6 @@ void indexIds(typename Tree::Element* element, std::map<std::string, typename Tr
     }
 }
 
-bool xmlBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// A number written as digits with at most one '.' between digits ("-12.0625", "3"), read where
-// it stands: false, with nothing read, for any other (an exponent, more than 15 digits, "5.",
-// ".5"), which from_chars then reads. Such a number is its digits as a whole number, exact in a
-// double, divided by a power of ten that is exact too: one correctly rounded division gives the
-// same double as from_chars.
-bool plainDecimal(const char*& at, const char* end, double& out)
-{
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const char* p = at;
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    uint64_t whole = 0;
-    int digits = 0, decimals = 0;
-    const char* const first = p;
-    while (p < end && *p >= '0' && *p <= '9' && digits <= 15)
-        whole = whole * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits;
-    if (p == first)
-        return false;
-    if (p < end && *p == '.') {
-        const char* const fraction = ++p;
-        while (p < end && *p >= '0' && *p <= '9' && digits <= 15)
-            whole = whole * 10 + static_cast<uint64_t>(*p++ - '0'), ++digits, ++decimals;
-        if (p == fraction)
-            return false;
-    }
-    // More digits than an exact reading allows, or what from_chars would read on with.
-    if (digits > 15 || (p < end && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E')))
-        return false;
-    const double v = static_cast<double>(whole) / kPowers[decimals];
-    out = negative ? -v : v;
-    at = p;
-    return true;
-}
-
-// The numbers of a list written in the C locale, separated by blanks, up to the first word that is
-// no finite number (as a value the format cannot hold ends the list).
-std::vector<double> numbers(const std::string& text)
-{
-    std::vector<double> out;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    for (;;) {
-        while (at < end && xmlBlank(*at))
-            ++at;
-        if (at == end)
-            break;
-        if (*at == '+' && at + 1 < end && *(at + 1) != '-')
-            ++at;
-        double v = 0;
-        if (plainDecimal(at, end, v)) {
-            out.push_back(v);
-            continue;
-        }
-        const std::from_chars_result r = std::from_chars(at, end, v);
-        if (r.ec != std::errc() || !std::isfinite(v))
-            break;
-        out.push_back(v);
-        at = r.ptr;
-    }
-    return out;
-}
-
 // The values of an array element as the library stored them when it read the file: a float_array's
 // doubles, a p's indices; the text of any other element read as numbers. A value that is no finite
 // number ends them, as it ends a list read from text.
@@ -296,13 +221,13 @@ std::vector<double> LibraryTree::StoredNumbers(Element* element)
     std::vector<double> out;
     if (!element || library().storedNumbers(element, out))
         return out;
-    return numbers(CharData(element));
+    return daetext::Numbers(CharData(element));
 }
 
 // The values of an array element read from its text.
 std::vector<double> XmlTree::StoredNumbers(Element* element)
 {
-    return element ? numbers(CharData(element)) : std::vector<double>();
+    return element ? daetext::Numbers(CharData(element)) : std::vector<double>();
 }
 
 // The name attribute of each param: the axis it gives ('X', 'Y', 'Z'; 0 for any other name).
@@ -315,36 +240,6 @@ template <class Tree> std::vector<char> paramAxes(const std::vector<typename Tre
         axes.push_back(name == "X" || name == "Y" || name == "Z" ? name[0] : 0);
     }
     return axes;
-}
-
-void setAxis(Vec3& p, char axis, double v)
-{
-    if (axis == 'X')
-        p.x = v;
-    else if (axis == 'Y')
-        p.y = v;
-    else if (axis == 'Z')
-        p.z = v;
-}
-
-// The whole text as one number written in the C locale (blanks around it allowed); false for
-// anything else ("abc", "0.001mm", "").
-bool strictNumber(const std::string& text, double& out)
-{
-    const char* at = text.data();
-    const char* end = at + text.size();
-    while (at < end && xmlBlank(*at))
-        ++at;
-    while (end > at && xmlBlank(*(end - 1)))
-        --end;
-    if (at < end && *at == '+' && at + 1 < end && *(at + 1) != '-')
-        ++at;
-    double v = 0;
-    const std::from_chars_result r = std::from_chars(at, end, v);
-    if (at == end || r.ec != std::errc() || r.ptr != end || !std::isfinite(v))
-        return false;
-    out = v;
-    return true;
 }
 
 // The document the bytes hold, or nullptr with why they are not a well-formed XML document.
@@ -553,20 +448,20 @@ template <class Tree> bool DaeWalk<Tree>::readCurves(Element* geometry)
             return fail(L"a curve has no origin");
         if (!onlyNumbers(originElement))
             return false;
-        const std::vector<double> o = numbers(charData(originElement));
+        const std::vector<double> o = daetext::Numbers(charData(originElement));
         const Vec3 origin = o.size() >= 3 ? Vec3(o[0], o[1], o[2]) : Vec3();
         double rx = 0, ry = 0;
         if (Element* circle = child(curve, "circle")) {
             if (!onlyNumbers(child(circle, "radius")))
                 return false;
-            const std::vector<double> r = numbers(charData(child(circle, "radius")));
+            const std::vector<double> r = daetext::Numbers(charData(child(circle, "radius")));
             if (r.empty())
                 return fail(L"a circle has no radius");
             rx = ry = r[0];
         } else if (Element* ellipse = child(curve, "ellipse")) {
             if (!onlyNumbers(child(ellipse, "radius")))
                 return false;
-            const std::vector<double> r = numbers(charData(child(ellipse, "radius")));
+            const std::vector<double> r = daetext::Numbers(charData(child(ellipse, "radius")));
             if (r.size() < 2)
                 return fail(L"an ellipse lacks its two radii");
             rx = r[0];
@@ -605,14 +500,15 @@ template <class Tree> bool DaeWalk<Tree>::readVertices(const std::vector<Element
                 return false;
             const std::vector<double> values = storedNumbers(array);
             double declared = 0;
-            if (!strictNumber(attribute(array, "count"), declared) || declared != static_cast<double>(values.size()))
+            if (!daetext::StrictNumber(attribute(array, "count"), declared) ||
+                declared != static_cast<double>(values.size()))
                 return fail(L"an array of " + Utf8ToWide(id) + L" holds " + std::to_wstring(values.size()) +
                             L" values, not its count");
             const std::vector<char> axes = paramAxes(params);
             Vec3 p;
             size_t k = 0;
             for (double v : values) {
-                setAxis(p, axes[k], v);
+                daetext::SetAxis(p, axes[k], v);
                 if (++k == params.size()) {
                     points.push_back(p);
                     p = Vec3();
@@ -655,7 +551,7 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
     // that is no whole number or reaches past the list as far as the list.
     size_t segments = indices.size() / 2;
     double count = 0;
-    if (strictNumber(attribute(lines, "count"), count) && count >= 1 && count == std::floor(count) &&
+    if (daetext::StrictNumber(attribute(lines, "count"), count) && count >= 1 && count == std::floor(count) &&
         count < static_cast<double>(segments))
         segments = static_cast<size_t>(count);
     for (size_t k = 0; k < 2 * segments; ++k)
@@ -663,7 +559,7 @@ template <class Tree> bool DaeWalk<Tree>::readLines(Element* lines, const std::s
             return fail(L"the lines of " + Utf8ToWide(id) + L" name a point outside their array");
     auto segmentEnd = [&](size_t j, int end) { return points[static_cast<size_t>(indices[2 * j + end])]; };
 
-    const std::string low = lower(id);
+    const std::string low = daetext::Lower(id);
     const std::wstring wpath = m_path, wid = Utf8ToWide(id);
     if (low.rfind("line-n_", 0) == 0 && low.size() >= 8) {
         const size_t bar = id.find('_', 7);
@@ -731,12 +627,12 @@ template <class Tree> bool DaeWalk<Tree>::readSource(Element* source, const std:
         return false;
     const std::vector<double> values = storedNumbers(array);
     double declared = 0;
-    if (!strictNumber(attribute(array, "count"), declared) || declared != static_cast<double>(values.size()))
+    if (!daetext::StrictNumber(attribute(array, "count"), declared) || declared != static_cast<double>(values.size()))
         return fail(L"an array of " + wid + L" holds " + std::to_wstring(values.size()) + L" values, not its count");
     const std::vector<Element*> params = children(accessor, "param");
     double count = 0, stride = 1;
-    if (!strictNumber(attribute(accessor, "count"), count) || count < 0 ||
-        (!attribute(accessor, "stride").empty() && !strictNumber(attribute(accessor, "stride"), stride)) ||
+    if (!daetext::StrictNumber(attribute(accessor, "count"), count) || count < 0 ||
+        (!attribute(accessor, "stride").empty() && !daetext::StrictNumber(attribute(accessor, "stride"), stride)) ||
         stride < static_cast<double>(params.size()) || stride < 1 || params.empty())
         return fail(L"an accessor of " + wid + L" has no valid count, stride and params");
     if (count * stride > static_cast<double>(values.size()))
@@ -748,7 +644,7 @@ template <class Tree> bool DaeWalk<Tree>::readSource(Element* source, const std:
     for (size_t i = 0; i < n; ++i) {
         Vec3 p;
         for (size_t k = 0; k < axes.size(); ++k)
-            setAxis(p, axes[k], values[i * step + k]);
+            daetext::SetAxis(p, axes[k], values[i * step + k]);
         out.push_back(p);
     }
     return true;
@@ -780,7 +676,7 @@ template <class Tree> int DaeWalk<Tree>::colourOf(Element* instance, const std::
             Element* color = diffuse ? child(diffuse, "color") : nullptr;
             if (!color)
                 continue;
-            const std::vector<double> c = numbers(charData(color));
+            const std::vector<double> c = daetext::Numbers(charData(color));
             if (c.size() < 3)
                 return -1;
             auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
@@ -801,7 +697,7 @@ template <class Tree> bool DaeWalk<Tree>::readTriangles(Element* triangles, cons
     int positionOffset = -1, normalOffset = -1, inputs = 0;
     for (Element* input : children(triangles, "input")) {
         double offset = 0;
-        if (!strictNumber(attribute(input, "offset"), offset) || offset < 0 || offset > 15 ||
+        if (!daetext::StrictNumber(attribute(input, "offset"), offset) || offset < 0 || offset > 15 ||
             offset != std::floor(offset))
             return fail(L"an input of the triangles of " + wid + L" has no valid offset");
         inputs = std::max(inputs, static_cast<int>(offset) + 1);
@@ -825,7 +721,7 @@ template <class Tree> bool DaeWalk<Tree>::readTriangles(Element* triangles, cons
     if (positionOffset < 0)
         return fail(L"the triangles of " + wid + L" have no VERTEX input");
     double count = 0;
-    if (!strictNumber(attribute(triangles, "count"), count) || count < 0 || count != std::floor(count))
+    if (!daetext::StrictNumber(attribute(triangles, "count"), count) || count < 0 || count != std::floor(count))
         return fail(L"the triangles of " + wid + L" have no valid count");
     Element* pElement = child(triangles, "p");
     if (!onlyNumbers(pElement))
@@ -885,7 +781,7 @@ template <class Tree> bool DaeWalk<Tree>::Run(Element* root)
     if (!unit || rawUnit.empty())
         return fail(L"no unit in the asset");
     double meter = 0;
-    if (!strictNumber(rawUnit, meter) || !(meter > 0) || !std::isfinite(static_cast<float>(meter)))
+    if (!daetext::StrictNumber(rawUnit, meter) || !(meter > 0) || !std::isfinite(static_cast<float>(meter)))
         return fail(L"the unit's meter \"" + Utf8ToWide(rawUnit) + L"\" is not a positive number");
     m_unit = static_cast<float>(meter);
     Element* scene = child(root, "scene");
