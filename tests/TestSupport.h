@@ -9,17 +9,53 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+// text as one word of a shell's command line, whatever it holds (blanks, quotes).
+inline std::string ShellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs command through the shell; its exit status, -1 when it did not exit.
+inline int RunShell(const std::string& command)
+{
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// Every file and folder below root with its size and modification time: a listing that changes
+// when anything below root is made, removed or written.
+inline std::map<std::string, std::string> FolderListing(const std::filesystem::path& root)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> out;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st = {};
+        if (::lstat(it->path().c_str(), &st) != 0)
+            continue;
+        out[it->path().lexically_relative(root).string()] = std::to_string(st.st_size) + "/" +
+                                                            std::to_string(st.st_mtim.tv_sec) + "." +
+                                                            std::to_string(st.st_mtim.tv_nsec);
+    }
+    return out;
+}
 
 // Removes a test's folder, making its read-only sub-folders writable first when a plain removal
 // fails (a test that made part of it read-only and stopped before undoing that).

@@ -28,37 +28,6 @@ using testsupport::TempAppFolder;
 namespace
 {
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-int shell(const std::string& command)
-{
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-// Every file and folder below root with its size and modification time: a listing that changes
-// when anything below root is made, removed or written.
-std::map<std::string, std::string> listing(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0)
-            continue;
-        out[it->path().lexically_relative(root).string()] =
-            std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
-            std::to_string(st.st_mtim.tv_nsec);
-    }
-    return out;
-}
-
 class InstalledRun : public ::testing::Test
 {
   protected:
@@ -87,11 +56,12 @@ class InstalledRun : public ::testing::Test
         prefix = root.path() / "opt";
         home = root.path() / "home";
         work = root.path() / "work";
-        const std::string install = quoted(TOVRA_CMAKE_COMMAND) + " --install " + quoted(TOVRA_BINARY_DIR) +
-                                    " --prefix " + quoted(prefix.string()) + " > " +
-                                    quoted((root.path() / "install.txt").string()) + " 2>&1";
-        ASSERT_EQ(shell(install), 0) << TempAppFolder::read(root.path() / "install.txt");
-        ASSERT_EQ(shell("chmod -R a-w " + quoted(prefix.string())), 0);
+        const std::string install = testsupport::ShellQuoted(TOVRA_CMAKE_COMMAND) + " --install " +
+                                    testsupport::ShellQuoted(TOVRA_BINARY_DIR) + " --prefix " +
+                                    testsupport::ShellQuoted(prefix.string()) + " > " +
+                                    testsupport::ShellQuoted((root.path() / "install.txt").string()) + " 2>&1";
+        ASSERT_EQ(testsupport::RunShell(install), 0) << TempAppFolder::read(root.path() / "install.txt");
+        ASSERT_EQ(testsupport::RunShell("chmod -R a-w " + testsupport::ShellQuoted(prefix.string())), 0);
         // The user's empty home folder, and a folder of projects elsewhere.
         fs::create_directories(home);
         fs::create_directories(work / "Projects");
@@ -104,13 +74,13 @@ class InstalledRun : public ::testing::Test
     {
         // Writable again, so that the folder can be removed.
         if (fs::exists(prefix))
-            shell("chmod -R u+w " + quoted(prefix.string()));
+            testsupport::RunShell("chmod -R u+w " + testsupport::ShellQuoted(prefix.string()));
     }
     void giveToUser(const fs::path& folder)
     {
         if (userId >= 0) {
-            ASSERT_EQ(shell("chown -R " + std::to_string(userId) + ":" + std::to_string(groupId) + " " +
-                            quoted(folder.string())),
+            ASSERT_EQ(testsupport::RunShell("chown -R " + std::to_string(userId) + ":" + std::to_string(groupId) + " " +
+                                            testsupport::ShellQuoted(folder.string())),
                       0);
         }
     }
@@ -119,16 +89,19 @@ class InstalledRun : public ::testing::Test
     // user's home and none of the XDG folders set (their defaults under the home are used).
     std::string asTheUser(const std::string& command) const
     {
-        return "cd " + quoted(work.string()) + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME " +
-               "-u XDG_STATE_HOME -u XDG_CACHE_HOME HOME=" + quoted(home.string()) + " " + asUser + command;
+        return "cd " + testsupport::ShellQuoted(work.string()) +
+               " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME " +
+               "-u XDG_STATE_HOME -u XDG_CACHE_HOME HOME=" + testsupport::ShellQuoted(home.string()) + " " + asUser +
+               command;
     }
     // Runs the installed program (through its link in bin/) as the user; returns the exit status
     // and keeps standard error.
     int run(const std::string& args)
     {
         const fs::path errors = root.path() / "stderr.txt";
-        const int status = shell(asTheUser(quoted((prefix / "bin/Tovra3D").string()) + " " + args + " > /dev/null 2> " +
-                                           quoted(errors.string())));
+        const int status =
+            testsupport::RunShell(asTheUser(testsupport::ShellQuoted((prefix / "bin/Tovra3D").string()) + " " + args +
+                                            " > /dev/null 2> " + testsupport::ShellQuoted(errors.string())));
         stderrText = TempAppFolder::read(errors);
         return status;
     }
@@ -155,10 +128,12 @@ TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
     // Installed without debugging symbols: some MB, not hundreds.
     for (const char* file : {"Tovra3D", "libDravix.so", "libTovraDae.so"}) {
         const fs::path sections = root.path() / "sections.txt";
-        ASSERT_EQ(shell("readelf -S " + quoted((programFolder() / file).string()) + " > " + quoted(sections.string())), 0);
+        ASSERT_EQ(testsupport::RunShell("readelf -S " + testsupport::ShellQuoted((programFolder() / file).string()) +
+                                        " > " + testsupport::ShellQuoted(sections.string())),
+                  0);
         EXPECT_EQ(TempAppFolder::read(sections).find(".debug_info"), std::string::npos) << file << " is not stripped";
     }
-    const auto installed = listing(prefix);
+    const auto installed = testsupport::FolderListing(prefix);
 
     // The flue calculation with the project's path relative to the current folder, as typed in a
     // shell; its report, the solar sizing and the flue assembly's quote and drawing. The variable
@@ -176,13 +151,14 @@ TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
     ASSERT_NE(log.find(note), std::string::npos) << log;
     EXPECT_EQ(log.find(note), log.rfind(note)) << "said once\n" << log;
 
-    ASSERT_EQ(run("/r " + quoted(project("FlueSystemFull_1.tovra").string()) + " /path Fumi"), 0) << stderrText;
+    ASSERT_EQ(run("/r " + testsupport::ShellQuoted(project("FlueSystemFull_1.tovra").string()) + " /path Fumi"), 0)
+        << stderrText;
     EXPECT_GT(fs::file_size(project("FlueSystemFull_1_Fumi.rtf")), 1000u);
 
     ASSERT_EQ(run("/c Projects/SolarPlantFull.tovra"), 0) << stderrText;
     EXPECT_NE(TempAppFolder::read(project("SolarPlantFull.tovra")).find("solutionList"), std::string::npos);
 
-    ASSERT_EQ(run("/pc " + quoted(project("FlueAssembly.tovra").string())), 0) << stderrText;
+    ASSERT_EQ(run("/pc " + testsupport::ShellQuoted(project("FlueAssembly.tovra").string())), 0) << stderrText;
     EXPECT_TRUE(fs::exists(project("FlueAssembly-OFFER.json")));
     EXPECT_GT(fs::file_size(project("FlueAssembly-export2D.emf")), 100u);
     EXPECT_FALSE(fs::exists(state() / "export2D.emf")) << "the drawing is the project's own";
@@ -194,8 +170,8 @@ TEST_F(InstalledRun, RunsFromAReadOnlyInstallWritingOnlyForTheUser)
 
     // Nothing below the installation changed; in the home folder only the state folder, whose run
     // folders the runs that succeeded have removed.
-    EXPECT_EQ(listing(prefix), installed);
-    for (const auto& [path, stamp] : listing(home))
+    EXPECT_EQ(testsupport::FolderListing(prefix), installed);
+    for (const auto& [path, stamp] : testsupport::FolderListing(home))
         EXPECT_TRUE(path == ".local" || path.rfind(".local/state", 0) == 0) << path;
     std::error_code ec;
     EXPECT_TRUE(fs::is_empty(state() / "Runs", ec)) << ec.message();
@@ -219,14 +195,17 @@ TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
     EXPECT_NE(desktop.find("MimeType=application/x-tovra;"), std::string::npos);
     EXPECT_NE(desktop.find("Categories=Office;Engineering;"), std::string::npos);
     if (fs::exists("/usr/bin/desktop-file-validate")) {
-        EXPECT_EQ(shell("desktop-file-validate " + quoted(entry.string()) + " > " + quoted(out.string()) + " 2>&1"), 0)
+        EXPECT_EQ(testsupport::RunShell("desktop-file-validate " + testsupport::ShellQuoted(entry.string()) + " > " +
+                                        testsupport::ShellQuoted(out.string()) + " 2>&1"),
+                  0)
             << TempAppFolder::read(out);
     } else {
         ADD_FAILURE() << "desktop-file-validate is not installed (Debian package desktop-file-utils)";
     }
     if (fs::exists("/usr/bin/appstreamcli")) {
-        EXPECT_EQ(shell("appstreamcli validate --no-net " + quoted(metainfo.string()) + " > " + quoted(out.string()) +
-                        " 2>&1"),
+        EXPECT_EQ(testsupport::RunShell("appstreamcli validate --no-net " +
+                                        testsupport::ShellQuoted(metainfo.string()) + " > " +
+                                        testsupport::ShellQuoted(out.string()) + " 2>&1"),
                   0)
             << TempAppFolder::read(out);
     } else {
@@ -237,7 +216,9 @@ TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
     const fs::path mime = root.path() / "mime";
     fs::create_directories(mime / "packages");
     fs::copy_file(share / "mime/packages/org.tovra.Tovra3D.xml", mime / "packages/org.tovra.Tovra3D.xml");
-    ASSERT_EQ(shell("update-mime-database " + quoted(mime.string()) + " > " + quoted(out.string()) + " 2>&1"), 0)
+    ASSERT_EQ(testsupport::RunShell("update-mime-database " + testsupport::ShellQuoted(mime.string()) + " > " +
+                                    testsupport::ShellQuoted(out.string()) + " 2>&1"),
+              0)
         << TempAppFolder::read(out);
     EXPECT_NE(TempAppFolder::read(mime / "globs2").find("application/x-tovra:*.tovra"), std::string::npos);
     EXPECT_TRUE(fs::exists(mime / "application/x-tovra.xml"));
@@ -251,8 +232,10 @@ TEST_F(InstalledRun, DesktopFilesPassTheirValidatorsAndTheManualPageReads)
 #endif
 
     // The manual page, as man lays it out: every switch of --help is in it.
-    ASSERT_EQ(shell("MANWIDTH=100 man -l " + quoted((share / "man/man1/Tovra3D.1").string()) + " > " +
-                    quoted(out.string()) + " 2> " + quoted((root.path() / "man-errors.txt").string())),
+    ASSERT_EQ(testsupport::RunShell("MANWIDTH=100 man -l " +
+                                    testsupport::ShellQuoted((share / "man/man1/Tovra3D.1").string()) + " > " +
+                                    testsupport::ShellQuoted(out.string()) + " 2> " +
+                                    testsupport::ShellQuoted((root.path() / "man-errors.txt").string())),
               0)
         << TempAppFolder::read(root.path() / "man-errors.txt");
     const std::string page = TempAppFolder::read(out);
@@ -287,7 +270,8 @@ TEST_F(InstalledRun, FiftyProjectsAtOnceEndAsLoneRunsDo)
     for (const Sample& s : samples) {
         const fs::path project = place(std::string("lone-") + s.file, s);
         giveToUser(work);
-        ASSERT_EQ(run(std::string(s.mode) + " " + quoted(project.string())), 0) << s.file << ": " << stderrText;
+        ASSERT_EQ(run(std::string(s.mode) + " " + testsupport::ShellQuoted(project.string())), 0)
+            << s.file << ": " << stderrText;
         lone[s.file] = outputs(project.parent_path());
     }
     std::ofstream list(work / "runs.txt");
@@ -298,8 +282,9 @@ TEST_F(InstalledRun, FiftyProjectsAtOnceEndAsLoneRunsDo)
     list.close();
     giveToUser(work);
     const fs::path errors = root.path() / "errors.txt";
-    const int status = shell(asTheUser("xargs -P 4 -L 1 " + quoted((prefix / "bin/Tovra3D").string()) +
-                                       " < runs.txt > /dev/null 2> " + quoted(errors.string())));
+    const int status = testsupport::RunShell(
+        asTheUser("xargs -P 4 -L 1 " + testsupport::ShellQuoted((prefix / "bin/Tovra3D").string()) +
+                  " < runs.txt > /dev/null 2> " + testsupport::ShellQuoted(errors.string())));
     ASSERT_EQ(status, 0) << "some run failed:\n" << TempAppFolder::read(errors);
     int same = 0;
     for (int k = 0; k < kProjects; ++k) {
@@ -319,7 +304,7 @@ TEST_F(InstalledRun, FiftyProjectsAtOnceEndAsLoneRunsDo)
 TEST_F(InstalledRun, WithoutAFolderToWriteInARunSaysHowToGiveItOne)
 {
     const std::string flue = project("FlueSystemFull.tovra").string();
-    ASSERT_EQ(run("/cc " + quoted(flue)), 0) << stderrText;
+    ASSERT_EQ(run("/cc " + testsupport::ShellQuoted(flue)), 0) << stderrText;
     const std::string calculated = TempAppFolder::read(project("FlueSystemFull_1.tovra"));
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
@@ -331,10 +316,10 @@ TEST_F(InstalledRun, WithoutAFolderToWriteInARunSaysHowToGiveItOne)
         fs::path untouched;
         fs::path notWritten;
     } runs[] = {
-        {"/r " + quoted(project("FlueSystemFull_1.tovra").string()) + " /path Fumi", project("FlueSystemFull_1.tovra"),
-         project("FlueSystemFull_1_Fumi.rtf")},
-        {"/cc " + quoted(project("FlueSystemFull_1.tovra").string()), project("FlueSystemFull_1.tovra"),
-         project("FlueSystemFull_1-CALC.json")},
+        {"/r " + testsupport::ShellQuoted(project("FlueSystemFull_1.tovra").string()) + " /path Fumi",
+         project("FlueSystemFull_1.tovra"), project("FlueSystemFull_1_Fumi.rtf")},
+        {"/cc " + testsupport::ShellQuoted(project("FlueSystemFull_1.tovra").string()),
+         project("FlueSystemFull_1.tovra"), project("FlueSystemFull_1-CALC.json")},
     };
     for (const auto& r : runs) {
         EXPECT_EQ(run(r.args), 1) << r.args;

@@ -41,20 +41,6 @@ using testsupport::TempAppFolder;
 namespace
 {
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-int shell(const std::string& command)
-{
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
 bool waitFor(const std::function<bool()>& condition, int ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -195,16 +181,20 @@ class InstalledWindowProgram : public ::testing::Test
         prefix = root.path() / "opt";
         home = root.path() / "home";
         work = root.path() / "work";
-        ASSERT_EQ(shell(quoted(TOVRA_CMAKE_COMMAND) + " --install " + quoted(TOVRA_BINARY_DIR) + " --prefix " +
-                        quoted(prefix.string()) + " > " + quoted((root.path() / "install.txt").string()) + " 2>&1"),
+        ASSERT_EQ(testsupport::RunShell(testsupport::ShellQuoted(TOVRA_CMAKE_COMMAND) + " --install " +
+                                        testsupport::ShellQuoted(TOVRA_BINARY_DIR) + " --prefix " +
+                                        testsupport::ShellQuoted(prefix.string()) + " > " +
+                                        testsupport::ShellQuoted((root.path() / "install.txt").string()) + " 2>&1"),
                   0)
             << TempAppFolder::read(root.path() / "install.txt");
-        ASSERT_EQ(shell("chmod -R a-w " + quoted(prefix.string())), 0);
+        ASSERT_EQ(testsupport::RunShell("chmod -R a-w " + testsupport::ShellQuoted(prefix.string())), 0);
         fs::create_directories(home);
         fs::create_directories(work);
         fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects/FlueSystemFull.tovra", work / "FlueSystemFull.tovra");
         if (!owner.empty()) {
-            ASSERT_EQ(shell("chown -R " + owner + " " + quoted(home.string()) + " " + quoted(work.string())), 0);
+            ASSERT_EQ(testsupport::RunShell("chown -R " + owner + " " + testsupport::ShellQuoted(home.string()) + " " +
+                                            testsupport::ShellQuoted(work.string())),
+                      0);
         }
     }
     void TearDown() override
@@ -214,17 +204,19 @@ class InstalledWindowProgram : public ::testing::Test
             ::waitpid(program, nullptr, 0);
         }
         if (fs::exists(prefix))
-            shell("chmod -R u+w " + quoted(prefix.string()));
+            testsupport::RunShell("chmod -R u+w " + testsupport::ShellQuoted(prefix.string()));
     }
 
     // Starts the installed program as the menu entry does (its link in bin/, "--open" and the
     // project, from the project's folder), as the user, with only the usual environment.
     void start()
     {
-        const std::string command = "cd " + quoted(work.string()) + " && exec env -i PATH=/usr/bin:/bin HOME=" +
-                                    quoted(home.string()) + " DISPLAY=" + display.name() + " NO_AT_BRIDGE=1 " + asUser +
-                                    quoted((prefix / "bin/Tovra3D").string()) + " --open FlueSystemFull.tovra >> " +
-                                    quoted((root.path() / "out.txt").string()) + " 2>&1";
+        const std::string command =
+            "cd " + testsupport::ShellQuoted(work.string()) +
+            " && exec env -i PATH=/usr/bin:/bin HOME=" + testsupport::ShellQuoted(home.string()) +
+            " DISPLAY=" + display.name() + " NO_AT_BRIDGE=1 " + asUser +
+            testsupport::ShellQuoted((prefix / "bin/Tovra3D").string()) + " --open FlueSystemFull.tovra >> " +
+            testsupport::ShellQuoted((root.path() / "out.txt").string()) + " 2>&1";
         program = ::fork();
         ASSERT_GE(program, 0);
         if (program == 0) {

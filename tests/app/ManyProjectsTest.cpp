@@ -41,14 +41,6 @@ const Sample kSamples[] = {
 constexpr int kCopies = 200;
 constexpr int kWorkers = 8;
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 class ManyProjects : public ::testing::Test
 {
   protected:
@@ -82,8 +74,8 @@ TEST_F(ManyProjects, TwoHundredProjectsOnEightWorkersEndAsLoneRunsDo)
     std::map<std::string, std::map<std::string, std::string>> lone;
     for (const Sample& s : kSamples) {
         const fs::path project = place("lone-" + fs::path(s.file).stem().string(), s);
-        const std::string cmd = quoted((program.path() / "Tovra3D").string()) + " " + s.mode + " " +
-                                quoted(project.string()) + " > /dev/null 2>&1";
+        const std::string cmd = testsupport::ShellQuoted((program.path() / "Tovra3D").string()) + " " + s.mode + " " +
+                                testsupport::ShellQuoted(project.string()) + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << s.file;
         lone[s.file] = outputs(project.parent_path());
     }
@@ -95,9 +87,9 @@ TEST_F(ManyProjects, TwoHundredProjectsOnEightWorkersEndAsLoneRunsDo)
         list << s.mode << " " << place("p" + std::to_string(k), s).string() << "\n";
     }
     list.close();
-    const std::string cmd = "cd " + quoted(work.path().string()) + " && xargs -P " + std::to_string(kWorkers) +
-                            " -L 1 " + quoted((program.path() / "Tovra3D").string()) +
-                            " < runs.txt > /dev/null 2> errors.txt";
+    const std::string cmd =
+        "cd " + testsupport::ShellQuoted(work.path().string()) + " && xargs -P " + std::to_string(kWorkers) + " -L 1 " +
+        testsupport::ShellQuoted((program.path() / "Tovra3D").string()) + " < runs.txt > /dev/null 2> errors.txt";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0)
         << "some run failed (xargs status " << rc << "):\n" << TempAppFolder::read(work.path() / "errors.txt");

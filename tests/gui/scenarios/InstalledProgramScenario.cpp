@@ -56,37 +56,6 @@ namespace installed_program_scenario
 namespace
 {
 
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-int shell(const std::string& command)
-{
-    const int rc = std::system(command.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-// Every file and folder below root with its size and modification time: a listing that changes
-// when anything below root is made, removed or written.
-std::map<std::string, std::string> listing(const fs::path& root)
-{
-    std::map<std::string, std::string> out;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        struct stat st {};
-        if (::lstat(it->path().c_str(), &st) != 0)
-            continue;
-        out[it->path().lexically_relative(root).string()] = std::to_string(st.st_size) + "/" +
-                                                            std::to_string(st.st_mtim.tv_sec) + "." +
-                                                            std::to_string(st.st_mtim.tv_nsec);
-    }
-    return out;
-}
-
 // A figure shown, as a number ("2546", "6.4 - 6.4" gives 6.4).
 double shownNumber(const std::wstring& text)
 {
@@ -110,7 +79,7 @@ class InstalledProgram : public ShippedProgram
         ShippedProgram::SetUp();
         if (HasFatalFailure())
             return;
-        m_installed = listing(Folder());
+        m_installed = testsupport::FolderListing(Folder());
         ASSERT_FALSE(m_installed.empty());
         becomeTheUser();
     }
@@ -123,12 +92,14 @@ class InstalledProgram : public ShippedProgram
         ::chmod(root.c_str(), 0755);
         const fs::path prefix = root / "opt";
         const fs::path work = root / "work";
-        ASSERT_EQ(shell(quoted(TOVRA_CMAKE_COMMAND) + " --install " + quoted(TOVRA_BINARY_DIR) + " --prefix " +
-                        quoted(prefix.string()) + " > " + quoted((root / "install.txt").string()) + " 2>&1"),
+        ASSERT_EQ(testsupport::RunShell(testsupport::ShellQuoted(TOVRA_CMAKE_COMMAND) + " --install " +
+                                        testsupport::ShellQuoted(TOVRA_BINARY_DIR) + " --prefix " +
+                                        testsupport::ShellQuoted(prefix.string()) + " > " +
+                                        testsupport::ShellQuoted((root / "install.txt").string()) + " 2>&1"),
                   0)
             << testsupport::TempAppFolder::read(root / "install.txt");
         ASSERT_TRUE(fs::exists(prefix / "lib/tovra/INSTALLED.txt"));
-        ASSERT_EQ(shell("chmod -R a-w " + quoted(prefix.string())), 0);
+        ASSERT_EQ(testsupport::RunShell("chmod -R a-w " + testsupport::ShellQuoted(prefix.string())), 0);
         CopySamples(work);
         SetFolders(prefix / "lib/tovra", work);
         // The user's own folders: his projects, his settings, state and cache folders (this test
@@ -152,8 +123,8 @@ class InstalledProgram : public ShippedProgram
         }
         if (m_uid >= 0) {
             for (const fs::path& folder : own) {
-                ASSERT_EQ(shell("chown -R " + std::to_string(m_uid) + ":" + std::to_string(m_gid) + " " +
-                                quoted(folder.string())),
+                ASSERT_EQ(testsupport::RunShell("chown -R " + std::to_string(m_uid) + ":" + std::to_string(m_gid) +
+                                                " " + testsupport::ShellQuoted(folder.string())),
                           0);
             }
         }
@@ -172,7 +143,7 @@ class InstalledProgram : public ShippedProgram
         m_runtime.reset();
         m_displayKey.reset();
         if (!m_root.empty() && fs::exists(m_root)) {
-            shell("chmod -R u+w " + quoted(m_root.string()));
+            testsupport::RunShell("chmod -R u+w " + testsupport::ShellQuoted(m_root.string()));
             const char* keep = std::getenv("TOVRA_KEEP_SHOTS");
             std::error_code ec;
             if (!(HasFailure() && keep && *keep))
@@ -349,7 +320,7 @@ TEST_F(InstalledProgram, EveryDisciplineCalculatesFromItsWindowsAndReportsBeside
         EXPECT_EQ(fs::path(report).parent_path(), Project("").parent_path()) << report;
         EXPECT_TRUE(fs::exists(report)) << report;
     }
-    EXPECT_EQ(listing(Folder()), m_installed) << "the installed folder changed";
+    EXPECT_EQ(testsupport::FolderListing(Folder()), m_installed) << "the installed folder changed";
 }
 
 // The user's state folder cannot be made (XDG_STATE_HOME names a folder inside the installation,
@@ -389,7 +360,7 @@ TEST_F(InstalledProgram, AStateFolderThatCannotBeWrittenIsSaidInTheWindowAndNoth
         EXPECT_FALSE(sub->owner->IsModified());
         EXPECT_EQ(ReadFileText(Project(sample)), original);
     }
-    EXPECT_EQ(listing(Folder()), m_installed) << "the installed folder changed";
+    EXPECT_EQ(testsupport::FolderListing(Folder()), m_installed) << "the installed folder changed";
 }
 
 } // namespace installed_program_scenario
