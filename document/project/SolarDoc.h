@@ -57,6 +57,10 @@ class SolarDoc : public TovraSubDoc
     std::map<std::wstring, void*> quoteObjects; // used by the quote generation
     VarsArray quoteRows;
     VarsArray quoteRows2;
+    // What the last making of the quote from the design did with the user's edits of its rows (the
+    // parts whose edits were kept and those whose rows went with their items), said by the quote
+    // window when it opens next; not saved.
+    std::wstring quoteEditsNote;
     std::vector<bool> panelFlags;
     int hasInfoProjectForm = 0;
     int assemblyFlag = 0;

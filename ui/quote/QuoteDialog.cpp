@@ -20,6 +20,7 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteRegeneration.h"
 #include "ui/filter/CatalogFilterDialog.h"
 
 #include <algorithm>
@@ -150,6 +151,11 @@ void QuoteDialog::BuildControls()
     m_findingsText->SetForegroundColour(*wxRED);
     m_findingsText->Hide();
     top->Add(m_findingsText, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    // What making the quote again from the design did with the user's edits of its rows.
+    m_editsText = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    m_editsText->SetForegroundColour(wxColour(0, 64, 160));
+    m_editsText->Hide();
+    top->Add(m_editsText, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
 
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
     auto* buttons = new wxFlexGridSizer(2, 7, 4, 4);
@@ -326,24 +332,33 @@ void QuoteDialog::SetupGridColumns()
     m_grid->EndBatch();
 }
 
-void QuoteDialog::Open()
+bool QuoteDialog::Open()
 {
     m_opening = true;
     const std::array<std::wstring, 3> stored = m_model.StoredDiscounts();
     for (int i = 0; i < 3; ++i)
         m_discount[static_cast<size_t>(i)]->ChangeValue(wxString(stored[static_cast<size_t>(i)]));
     m_opening = false;
+    // The quote was just made again with its design (a flue system's): what became of the edits.
+    ShowEditsNote(m_sub.quoteEditsNote);
+    m_sub.quoteEditsNote.clear();
     if (m_sub.quoteRows.empty()) {
         Regenerate();
-        return;
+        return true;
     }
-    if (m_sub.quoteOutdated &&
-        Ui().MessageBox(GetLanguageString(txt::ProjectHasChangedRegenerate), GetLanguageString(txt::Quote),
-                        MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES) {
-        Regenerate();
-        return;
+    if (m_sub.quoteOutdated) {
+        const int answer = Ui().MessageBox(GetLanguageString(txt::ProjectHasChangedRegenerate),
+                                           GetLanguageString(txt::Quote), MB_YESNOCANCEL | MB_ICONQUESTION);
+        // Cancelled: no quote is shown, and the quote stays out of date until the user decides.
+        if (answer == IDCANCEL)
+            return false;
+        if (answer == IDYES) {
+            Regenerate();
+            return true;
+        }
     }
     FillGrid(false);
+    return true;
 }
 
 void QuoteDialog::FillGrid(bool keep)
@@ -674,12 +689,22 @@ void QuoteDialog::DeleteSelectedRows()
 
 void QuoteDialog::Regenerate()
 {
+    quote::CarriedEdits carried;
     {
         wxBusyCursor wait;
-        RegenerateKeepingEdits(m_sub, m_hooks.generate);
+        RegenerateKeepingEdits(m_sub, m_hooks.generate, &carried);
         m_model.MarkModified();
     }
+    ShowEditsNote(quote::CarriedEditsText(carried));
     FillGrid(false);
+}
+
+void QuoteDialog::ShowEditsNote(const std::wstring& text)
+{
+    m_editsText->SetLabel(wxString(text));
+    m_editsText->Wrap(std::max(400, GetClientSize().x - 20));
+    m_editsText->Show(!text.empty());
+    Layout();
 }
 
 void QuoteDialog::DeleteCommand()
@@ -845,7 +870,8 @@ void QuoteDialog::OnCommand(wxCommandEvent& event)
 int RunQuoteDialog(wxWindow* parent, SolarDoc& sub, QuoteDialogHooks hooks)
 {
     QuoteDialog dialog(parent, sub, std::move(hooks));
-    dialog.Open();
+    if (!dialog.Open())
+        return wxID_CANCEL;
     return dialog.ShowModal();
 }
 

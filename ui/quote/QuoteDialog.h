@@ -65,8 +65,9 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     ~QuoteDialog() override;
 
     // The opening steps: a quote without rows is generated; an out-of-date quote asks whether to
-    // regenerate it; else the grid is filled with every group closed.
-    void Open();
+    // regenerate it; else the grid is filled with every group closed. False when the user cancelled
+    // the question: the window is not to be shown, and the quote stays out of date.
+    bool Open();
 
     // Rebuilds every grid row from the quote rows and refreshes the totals (keep: the groups keep
     // their open state).
@@ -107,6 +108,9 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     // Why what was last typed is refused, naming the field (a discount field, a cell); hidden while
     // nothing is.
     wxStaticText* RefusalText() { return m_refusalText; }
+    // What the last making of the quote from the design did with the user's edits of its rows (kept
+    // on the rows made again, or gone with their items); hidden when it did nothing to any.
+    wxStaticText* EditsText() { return m_editsText; }
     const QuoteTotals& LastTotals() const { return m_totals; }
     const std::vector<TemplateMenuItem>& TemplateItems() const { return m_templateItems; }
 
@@ -127,6 +131,7 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     // Shows why the last text typed is refused (the discount fields' and the last cell's), or hides
     // the line when nothing is.
     void ShowRefusal();
+    void ShowEditsNote(const std::wstring& text);
     void OnCellChanging(wxGridEvent& event);
     void OnCellChanged(wxGridEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
@@ -158,6 +163,7 @@ class QuoteDialog : public wxDialog, public filterui::QuoteRowSink
     wxStaticText* m_outputText = nullptr;
     wxStaticText* m_findingsText = nullptr;
     wxStaticText* m_refusalText = nullptr;
+    wxStaticText* m_editsText = nullptr;
     std::wstring m_lastOutput;
     wxButton* m_offerButton = nullptr;
     wxButton* m_groupsButton = nullptr;

@@ -23,8 +23,11 @@
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
+#include "reports/quote/QuoteRegeneration.h"
+#include "ui/frame/model/WindowContext.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -706,6 +709,9 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     // Results of the design before an edit would overwrite what the designer has changed since.
     if (ResultsOutdated(*doc))
         return ApplyOutcome::Outdated;
+    // A quote made before is out of date when the case changes what it bills (an item, a count, a
+    // length), and only then: a case that bills what the quote bills asks nothing at the next quote.
+    const std::optional<quote::DesignBill> billed = quote::BillBeforeChange(*doc, WindowContext());
     // Only now, with one case to apply, is the document changed.
     if (document)
         document->SetModifiedFlag(true);
@@ -740,6 +746,7 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     if (doc->panelFlags.size() < 4)
         doc->panelFlags.resize(4, false);
     doc->panelFlags[3] = true;
+    quote::NoteChangedBill(*doc, WindowContext(), billed);
     return ApplyOutcome::Applied;
 }
 

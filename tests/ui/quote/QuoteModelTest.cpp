@@ -8,6 +8,7 @@
 #include "core/Strings.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/quote/QuoteRegeneration.h"
 #include "ui/quote/model/QuoteModel.h"
 
 #include <gtest/gtest.h>
@@ -591,6 +592,35 @@ TEST_F(QuoteModelTest, SpecialPiecesNotesAndDiscountsSurviveRegeneration)
         return false;
     });
     EXPECT_EQ(sub->quoteRows.size(), 5u);
+}
+
+// A row modified in the window whose item the design no longer holds (swapped for another model)
+// is not billed after the regeneration, and the caller learns which part went.
+TEST_F(QuoteModelTest, ARegenerationBillsNoModifiedRowWhoseItemLeftTheDesign)
+{
+    sub->quoteRows.Add(Row(L"B24", L"A", L"1", L"1850"));
+    sub->quoteRows.Add(Row(L"P", L"B", L"2", L"36.40"));
+    QuoteModel model(*sub);
+    model.Fill(false);
+    // Grid: 1 A, 2 B24, 3 B, 4 P.
+    ASSERT_TRUE(model.SetSpecialPiece(2, false));
+    EXPECT_EQ(model.EditItemCell(2, L"PRICE", L"1850.50"), EditResult::Stored);
+    quote::CarriedEdits carried;
+    RegenerateKeepingEdits(
+        *sub,
+        [](SolarDoc& s, bool& completed) {
+            s.quoteRows.clear();
+            s.quoteRows.Add(Row(L"B35", L"A", L"1", L"2300"));
+            s.quoteRows.Add(Row(L"P", L"B", L"2", L"36.40"));
+            completed = true;
+            return true;
+        },
+        &carried);
+    EXPECT_EQ(Codes(), (std::vector<std::wstring>{L"B35", L"P"}));
+    EXPECT_EQ(carried.dropped, std::vector<std::wstring>{L"B24"});
+    model.Fill(false);
+    // 2300 + 2 x 36.40, in cents.
+    EXPECT_EQ(model.UpdateTotals({L"0", L"0", L"0"}).total, 237280);
 }
 
 TEST_F(QuoteModelTest, RowsWithoutPriceArePricedZeroWithAWarning)

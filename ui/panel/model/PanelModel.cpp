@@ -20,6 +20,7 @@
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteGeneration.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteRegeneration.h"
 
 #include <algorithm>
 
@@ -165,8 +166,12 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
             // project's group, with the project current again.
             if (doc && !doc->currentSubDoc)
                 doc->currentSubDoc = &sub;
+            // The quote is made again with the design: the user's edits of its rows go onto the rows
+            // of the items the design still holds, and the window says what became of them.
+            const quote::HandEdits edits = quote::TakeHandEdits(sub.quoteRows);
             if (hooks.openModelFile && !hooks.openModelFile(0x14, path))
                 return QuoteOutcome::DesignFailed;
+            sub.quoteEditsNote = quote::CarriedEditsText(quote::PutBackHandEdits(sub.quoteRows, edits));
             // Making the design quoted it: the quote opens at once, not at a second click.
             rebuilt = true;
         }

@@ -13,6 +13,7 @@
 #include "document/project/SubProjectKeys.h"
 #include "document/project/TovraDoc.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteRegeneration.h"
 #include "reports/quote/QuoteRules.h"
 #include "reports/quote/QuoteTotals.h"
 #include "reports/report/ReportValues.h"
@@ -38,7 +39,7 @@ constexpr int kTextUnknownPrices = txt::RowsWithoutPricePriced;
 
 const wchar_t* const kDeleteMark = L"_DELETE_";
 const wchar_t* const kReplaceMark = L"_REPLACE_";
-const wchar_t* const kSourceKey = L"PREV_SOURCE_KEY";
+const wchar_t* const kSourceKey = quote::kSourceKeyField;
 // The cascade discounts in the sub-project's variables, field by field.
 const wchar_t* const kCascadeNames[3] = {L"DISC1", L"DISC2", L"DISC3"};
 
@@ -138,7 +139,7 @@ std::wstring InProgramLanguage(const Vars& row, const std::wstring& name)
 
 std::wstring QuoteRowKey(Vars& row)
 {
-    return row.Get(keys::kLevel1, L"") + L"\n" + row.Get(keys::kName, L"") + L"\n" + row.Get(keys::kCode, L"");
+    return quote::GeneratedRowKey(row);
 }
 
 std::wstring RtfEscapeText(const std::wstring& text)
@@ -731,57 +732,18 @@ void QuoteModel::BuildPrintRows()
     }
 }
 
-bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, bool& completed)>& generate)
+bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, bool& completed)>& generate,
+                            quote::CarriedEdits* carried)
 {
     // What the user did to generated rows, by the identity of the generated row.
-    std::map<std::wstring, std::vector<Vars>> modified;
-    std::vector<std::wstring> modifiedOrder;
-    struct Annotation {
-        std::wstring note;
-        std::wstring discount;
-    };
-    std::map<std::wstring, Annotation> annotations;
-    for (Vars& row : sub.quoteRows) {
-        if (row.Get(keys::kOriginPrev, L"") == L"MANUAL")
-            continue; // kept by the generation itself
-        if (!row.Get(L"MODIFY_ROW", L"").empty()) {
-            const std::wstring key = row.Contains(kSourceKey) ? row.Get(kSourceKey, L"") : QuoteRowKey(row);
-            if (modified.find(key) == modified.end())
-                modifiedOrder.push_back(key);
-            modified[key].push_back(row);
-            continue;
-        }
-        const std::wstring note = row.Get(keys::kPrevNote, L"");
-        const std::wstring discount = row.Get(L"DISCOUNT", L"");
-        if (!note.empty() || (!discount.empty() && row.GetFloat(L"DISCOUNT", 0.0f) != 0.0f))
-            annotations[QuoteRowKey(row)] = {note, discount};
-    }
+    const quote::HandEdits edits = quote::TakeHandEdits(sub.quoteRows);
     bool completed = false;
     const bool ok = generate(sub, completed);
     if (!completed)
         return ok;
-    for (Vars& row : sub.quoteRows) {
-        if (row.Get(keys::kOriginPrev, L"") == L"MANUAL" || !row.Get(L"MODIFY_ROW", L"").empty())
-            continue;
-        const std::wstring key = QuoteRowKey(row);
-        auto m = modified.find(key);
-        if (m != modified.end() && !m->second.empty()) {
-            row = m->second.front();
-            m->second.erase(m->second.begin());
-            continue;
-        }
-        auto a = annotations.find(key);
-        if (a != annotations.end()) {
-            if (!a->second.note.empty())
-                row.Set(keys::kPrevNote, a->second.note);
-            if (!a->second.discount.empty())
-                row.Set(L"DISCOUNT", a->second.discount);
-        }
-    }
-    // Pieces whose generated row is gone stay at the end of the quote.
-    for (const std::wstring& key : modifiedOrder)
-        for (const Vars& row : modified[key])
-            sub.quoteRows.Add(row);
+    const quote::CarriedEdits outcome = quote::PutBackHandEdits(sub.quoteRows, edits);
+    if (carried)
+        *carried = outcome;
     return ok;
 }
 

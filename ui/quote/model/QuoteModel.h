@@ -26,6 +26,11 @@
 
 class SolarDoc;
 
+namespace quote
+{
+struct CarriedEdits;
+}
+
 namespace quoteui
 {
 
@@ -214,11 +219,13 @@ int CountDecimals(const std::wstring& text);
 std::wstring QuoteRowKey(Vars& row);
 
 // Regenerates the quote rows with generate (the quote generation of the design) and carries over
-// what the user did to the generated rows: special pieces and modified rows take the place of the
-// row they came from (or are kept at the end when it is gone), and the notes and discounts of the
-// other rows are put back on their rows. Rows added by hand are kept by the generation itself.
+// what the user did to the generated rows (reports/quote/QuoteRegeneration.h): a special piece or a
+// modified row, a note or a discount goes onto the row made again for the same item, with the
+// design's quantity; one whose item the design no longer holds is not billed. Rows added by hand
+// are kept by the generation itself. carried (may be null) receives what was kept and what went.
 // Nothing is carried over when generate returns false with the rows unchanged (incomplete run).
-bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, bool& completed)>& generate);
+bool RegenerateKeepingEdits(SolarDoc& sub, const std::function<bool(SolarDoc&, bool& completed)>& generate,
+                            quote::CarriedEdits* carried = nullptr);
 
 // Escapes '\', '{' and '}' for a text written inside an RTF group.
 std::wstring RtfEscapeText(const std::wstring& text);

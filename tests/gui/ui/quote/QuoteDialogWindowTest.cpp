@@ -489,4 +489,36 @@ TEST_F(QuoteOpening, OutOfDateQuoteAnsweredNoKeepsTheRows)
     dialog->Destroy();
 }
 
+// Cancel on the same question: the window is not shown (opening says so), the quote stays out of
+// date for the next time, its rows as they were.
+TEST_F(QuoteOpening, OutOfDateQuoteCancelledShowsNothingAndStaysOutOfDate)
+{
+    Vars row;
+    row.Set(L"CODE", L"KEEP");
+    row.Set(L"LEVEL1", L"01 Generatori");
+    row.Set(L"QTY", L"2");
+    row.Set(L"PRICE", L"10");
+    sub->quoteRows.Add(row);
+    HeadlessUi ui;
+    ui.yesNoAnswer = IDCANCEL;
+    SetUi(&ui);
+    sub->quoteOutdated = 1;
+    bool generated = false;
+    QuoteDialogHooks hooks;
+    hooks.generate = [&generated](SolarDoc&, bool& completed) {
+        generated = completed = true;
+        return true;
+    };
+    auto* dialog = new QuoteDialog(nullptr, *sub, std::move(hooks));
+    EXPECT_FALSE(dialog->Open());
+    SetUi(nullptr);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_FALSE(generated);
+    EXPECT_EQ(sub->quoteOutdated, 1);
+    ASSERT_EQ(sub->quoteRows.size(), 1u);
+    EXPECT_EQ(sub->quoteRows[0].Get(L"QTY", L""), L"2");
+    EXPECT_EQ(dialog->Model().GridRowCount(), 0) << "the grid was filled";
+    dialog->Destroy();
+}
+
 } // namespace
