@@ -15,6 +15,7 @@
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
+#include "platform/Files.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -113,11 +114,14 @@ bool TovraDoc::OnNewDocument()
 bool TovraDoc::OnOpenDocument(const std::wstring& path)
 {
     WriteLog(L"Caricamento del documento nel file '{}'.", path);
+    // Taken before the read: a file written while it is read counts as changed since.
+    const DiskStamp stamp = StampOf(path);
     if (!OnNewDocument() || !ReadXml(path, this, false, LOAD_WHOLE_DOCUMENT)) {
         WriteLog(L"Impossibile caricare il documento nel file '{}'.", path);
         return false;
     }
     filePath = path;
+    diskStamp = stamp;
     SetModifiedFlag(false);
     WriteLog(L"Apertura di un documento completata.");
     return true;
@@ -261,6 +265,7 @@ bool TovraDoc::LoadFile(TovraDoc* doc, const std::wstring& path, int flags)
             doc->OnCloseDocument();
         } else {
             doc->filePath.clear();
+            doc->diskStamp = DiskStamp();
             doc->NewDocumentId();
         }
     }
@@ -414,8 +419,31 @@ bool TovraDoc::OnSaveDocument(const std::wstring& path)
         return false;
     }
     filePath = path;
+    diskStamp = StampOf(path);
     SetModifiedFlag(false);
     return true;
+}
+
+TovraDoc::DiskStamp TovraDoc::StampOf(const std::wstring& path)
+{
+    DiskStamp stamp;
+    const platform::FileInfo info = platform::Stat(WideToUtf8(path));
+    if (!info.exists)
+        return stamp;
+    stamp.known = true;
+    stamp.device = info.device;
+    stamp.node = info.node;
+    stamp.size = info.size;
+    stamp.lastWriteTime = info.lastWriteTime;
+    return stamp;
+}
+
+bool TovraDoc::ChangedOnDisk() const
+{
+    if (filePath.empty() || !diskStamp.known)
+        return false;
+    const DiskStamp now = StampOf(filePath);
+    return now.known && now != diskStamp;
 }
 
 void TovraDoc::OnCloseDocument()

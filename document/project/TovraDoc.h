@@ -48,6 +48,22 @@ class TovraDoc
     // Why the last read or save failed, naming the file ("" after a success).
     std::wstring lastError;
 
+    // The file as the disk held it when the document was last read from it or saved to it: its
+    // node, size and time of last change (none for a new document or one made from a model).
+    struct DiskStamp {
+        bool known = false;
+        uint64_t device = 0, node = 0, size = 0, lastWriteTime = 0;
+        bool operator==(const DiskStamp&) const = default;
+    };
+    DiskStamp diskStamp;
+    // The file at filePath is no longer the one this document was read from or saved to: another
+    // program (an unattended run, another window) wrote it since, and a save would undo what it
+    // wrote. False for a document without a file and for a file no longer there (a save only makes
+    // it again).
+    bool ChangedOnDisk() const;
+    // The stamp of the file at path as the disk holds it now (known only when it exists).
+    static DiskStamp StampOf(const std::wstring& path);
+
     // New empty document: a new id and today's dates in the header.
     bool OnNewDocument();
     // OnNewDocument, then the whole file at path; on success filePath = path, not modified.

@@ -101,6 +101,12 @@ void OrderTemplateFolder(const RunContext& context)
         return;
     TemplateHooks hooks;
     hooks.open = [frame](const std::wstring& path) -> TovraDoc* {
+        // A template the user has open in a window is the user's to save: the run leaves it be
+        // rather than order it, save it and close the user's window.
+        if (frame->Documents().FindByFile(path)) {
+            WriteLogText(L"WARNING - the template is open in a window and was not ordered: " + path);
+            return nullptr;
+        }
         return frame->OpenWithPreview(0x01, path) ? CurrentDoc() : nullptr;
     };
     hooks.close = [frame](TovraDoc* doc) { frame->CloseDocument(doc, false); };

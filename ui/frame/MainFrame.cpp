@@ -38,6 +38,7 @@
 #include <wx/html/htmlwin.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/mstream.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
@@ -261,6 +262,26 @@ std::wstring withPath(int textId, const std::wstring& path)
     else
         text += L" " + path;
     return text;
+}
+
+// The file a document is saved to was written by another program since the document was read
+// from it or saved to it: the user saves over it, takes the file as the disk holds it in place of
+// the document, or does neither.
+enum class ChangedFileChoice { SaveOver, Reload, Cancel };
+ChangedFileChoice askAboutChangedFile(const std::wstring& path)
+{
+    wxMessageDialog box(MainFrame::DialogParent(), wxString(withPath(txt::FileWasChangedBy, path)),
+                        wxString(GetLanguageString(txt::Tovra3D)), wxYES_NO | wxCANCEL | wxICON_WARNING | wxCENTRE);
+    box.SetYesNoCancelLabels(wxString(GetLanguageString(txt::SaveOverIt)),
+                             wxString(GetLanguageString(txt::ReloadFromDisk)), wxString(GetLanguageString(txt::Cancel)));
+    switch (box.ShowModal()) {
+    case wxID_YES:
+        return ChangedFileChoice::SaveOver;
+    case wxID_NO:
+        return ChangedFileChoice::Reload;
+    default:
+        return ChangedFileChoice::Cancel;
+    }
 }
 
 } // namespace
@@ -806,6 +827,16 @@ void MainFrame::saveCurrentDocument(bool askPath)
         return;
     bool ok;
     if (!askPath) {
+        // A file another program wrote since is not saved over unasked.
+        if (doc->ChangedOnDisk()) {
+            const ChangedFileChoice choice = askAboutChangedFile(doc->filePath);
+            if (choice == ChangedFileChoice::Cancel)
+                return;
+            if (choice == ChangedFileChoice::Reload) {
+                ReloadDocument(doc);
+                return;
+            }
+        }
         ok = doc->DoFileSave();
     } else {
         std::wstring path;
@@ -921,11 +952,14 @@ DocumentWindow* MainFrame::WindowOf(const TovraDoc* doc) const
     return nullptr;
 }
 
-void MainFrame::commitDocumentWindow(TovraDoc* doc)
+void MainFrame::commitDocumentWindow(TovraDoc* doc, int page)
 {
     auto* window = static_cast<DocumentWindow*>(doc->windows);
     window->Sync();
-    m_documents->AddPage(window, wxString(doc->GetTitle()), false);
+    if (page >= 0 && page <= static_cast<int>(m_documents->GetPageCount()))
+        m_documents->InsertPage(static_cast<size_t>(page), window, wxString(doc->GetTitle()), false);
+    else
+        m_documents->AddPage(window, wxString(doc->GetTitle()), false);
     HideStartPage();
     ActivateDocument(doc);
 }
@@ -971,6 +1005,33 @@ TovraDoc* MainFrame::NewDocument()
 
 bool MainFrame::OpenDocumentFile(const std::wstring& path)
 {
+    // One file, one window: a project already open is brought to the front, not opened twice (two
+    // windows of one file would each save over what the other saved).
+    if (TovraDoc* open = m_docs.FindByFile(path)) {
+        ActivateDocument(open);
+        HideStartPage();
+        return true;
+    }
+    return openDocumentFile(path, -1) != nullptr;
+}
+
+TovraDoc* MainFrame::ReloadDocument(TovraDoc* doc)
+{
+    if (!doc || !m_docs.Contains(doc) || doc->filePath.empty())
+        return nullptr;
+    DocumentWindow* window = WindowOf(doc);
+    const int page = window ? m_documents->FindPage(window) : -1;
+    // Read first: a file that can no longer be read leaves the document as it was.
+    TovraDoc* fresh = openDocumentFile(doc->filePath, page);
+    if (!fresh)
+        return nullptr;
+    CloseDocument(doc, false);
+    ActivateDocument(fresh);
+    return fresh;
+}
+
+TovraDoc* MainFrame::openDocumentFile(const std::wstring& path, int page)
+{
     TovraDoc* doc = m_docs.Add(std::make_unique<TovraDoc>(m_services.documents));
     auto* window = new DocumentWindow(m_documents, this, doc);
     window->Hide();
@@ -979,13 +1040,13 @@ bool MainFrame::OpenDocumentFile(const std::wstring& path)
         window->Destroy();
         m_docs.Remove(doc);
         UpdateTitle(CurrentDoc());
-        return false;
+        return nullptr;
     }
     doc->SetTitle(GetFileBaseName(path));
     window->Show();
-    commitDocumentWindow(doc);
+    commitDocumentWindow(doc, page);
     TheRecentFiles().Add(AbsolutePathFromCurrentFolder(path));
-    return true;
+    return doc;
 }
 
 bool MainFrame::CloseDocument(TovraDoc* doc, bool ask)
@@ -997,7 +1058,13 @@ bool MainFrame::CloseDocument(TovraDoc* doc, bool ask)
                                            GetLanguageString(txt::Tovra3D), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL)
             return false;
-        if (answer == IDYES) {
+        // Saving over a file another program wrote since asks first; taking the disk's file
+        // instead leaves it as that program wrote it, and the document closes.
+        const ChangedFileChoice choice =
+            answer == IDYES && doc->ChangedOnDisk() ? askAboutChangedFile(doc->filePath) : ChangedFileChoice::SaveOver;
+        if (choice == ChangedFileChoice::Cancel)
+            return false;
+        if (answer == IDYES && choice == ChangedFileChoice::SaveOver) {
             if (!doc->DoFileSave()) {
                 if (!doc->lastError.empty())
                     Ui().MessageBox(doc->lastError, GetLanguageString(txt::Error), MB_OK | MB_ICONERROR);

@@ -56,8 +56,13 @@ class MainFrame : public wxFrame, private FrameActions
     // A new empty document with its window, made current; null when its window cannot be made.
     TovraDoc* NewDocument();
     // Opens a document file in a new window (LOAD_WHOLE_DOCUMENT); false (nothing left open, the
-    // load's message shown) when it cannot be read.
+    // load's message shown) when it cannot be read. A file already open is not opened again: its
+    // window is brought to the front.
     bool OpenDocumentFile(const std::wstring& path);
+    // Reads the document's file again in place of the document, in the same tab, without asking
+    // (what the document held that the file does not is dropped). The new document, or null (the
+    // document kept, the load's message shown) when the file cannot be read.
+    TovraDoc* ReloadDocument(TovraDoc* doc);
     // Closes a document and its window; modified documents ask first. False when the user keeps it.
     bool CloseDocument(TovraDoc* doc, bool ask = true);
     // Open commands: flag 0x01 new window, 0x02 add to the current document, 0x04 load path into the
@@ -148,7 +153,11 @@ class MainFrame : public wxFrame, private FrameActions
     void saveCurrentDocument(bool askPath);
     void showManualState(bool installed);
     void openArchiveEntry(const ArchiveAction& action);
-    void commitDocumentWindow(TovraDoc* doc);
+    // Adds the document's window as the tab at page (the last one for -1) and makes it current.
+    void commitDocumentWindow(TovraDoc* doc, int page = -1);
+    // Reads the file at path into a new document in the tab at page (-1: the last); null when it
+    // cannot be read.
+    TovraDoc* openDocumentFile(const std::wstring& path, int page);
     // Writes the picture of the document's current design view beside its file ("x.bmp" for
     // "x.tovra"): the open dialog shows it as the document's preview.
     void writePreview(TovraDoc* doc);

@@ -177,6 +177,44 @@ TEST_F(TovraDocReadTest, SaveReplacesTheOldFileWhole)
     EXPECT_TRUE(back.OnOpenDocument(path));
 }
 
+// A project file written by someone else after the document was read from it or saved to it (an
+// unattended run of the same project, another window) is told apart from the one the document
+// holds, so a save does not silently undo what was written; the document's own save, a file gone,
+// a new document and one made from a model are no such change.
+TEST_F(TovraDocReadTest, AFileWrittenByAnotherSinceReadOrSavedIsSeenChanged)
+{
+    const std::wstring path = model("shared.tovra");
+    TovraDoc fresh;
+    fresh.OnNewDocument();
+    EXPECT_FALSE(fresh.ChangedOnDisk()) << "a new document has no file";
+    TovraDoc fromModel;
+    fromModel.OnNewDocument();
+    ASSERT_TRUE(TovraDoc::LoadFile(&fromModel, path, LOAD_WHOLE_DOCUMENT));
+    EXPECT_FALSE(fromModel.ChangedOnDisk()) << "a document made from a model has no file";
+
+    TovraDoc mine;
+    ASSERT_TRUE(mine.OnOpenDocument(path));
+    EXPECT_FALSE(mine.ChangedOnDisk());
+    // Another program reads it and saves it (as an unattended calculation stores its results).
+    TovraDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(path));
+    ASSERT_TRUE(other.OnSaveDocument(path));
+    EXPECT_TRUE(mine.ChangedOnDisk());
+    EXPECT_FALSE(other.ChangedOnDisk()) << "its own save is no change";
+    // Saved over (the user chose to): the file is the document's again.
+    ASSERT_TRUE(mine.OnSaveDocument(path));
+    EXPECT_FALSE(mine.ChangedOnDisk());
+    EXPECT_TRUE(other.ChangedOnDisk());
+    // Written in place, the same bytes again: the file was written all the same.
+    const std::string bytes = ReadFile(app.path() / "shared.tovra");
+    WriteFile(app.path() / "shared.tovra", bytes);
+    EXPECT_TRUE(mine.ChangedOnDisk());
+    ASSERT_TRUE(mine.OnSaveDocument(path));
+    // Gone: a save only makes it again.
+    std::filesystem::remove(app.path() / "shared.tovra");
+    EXPECT_FALSE(mine.ChangedOnDisk());
+}
+
 // The file is written while the project is saved, item by item: each sub-project keeps its place
 // and number (counted among those written before it), and each its own items, in order.
 TEST_F(TovraDocReadTest, SubProjectsAndTheirItemsKeepTheirPlacesInTheFile)

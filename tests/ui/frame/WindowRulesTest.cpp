@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 
@@ -250,6 +252,49 @@ TEST(WindowRules, DatesAndOpenDocuments)
     EXPECT_TRUE(list.Remove(b)); // a closed document is never left current
     EXPECT_EQ(CurrentDoc(), nullptr);
     EXPECT_FALSE(list.Remove(b));
+}
+
+// A project is found open by its file, whatever path names it; another file of the same name
+// elsewhere, or a file not yet there under another path, is not it.
+TEST(WindowRules, AnOpenProjectIsFoundByItsFile)
+{
+    testsupport::TempAppFolder app;
+    namespace fs = std::filesystem;
+    fs::create_directories(app.path() / "a");
+    fs::create_directories(app.path() / "b");
+    for (const char* name : {"a/x.tovra", "b/x.tovra"})
+        std::ofstream(app.path() / name) << "<document/>";
+    fs::create_symlink(app.path() / "a/x.tovra", app.path() / "link.tovra");
+
+    OpenDocumentList list;
+    TovraDoc* unsaved = list.Add(std::make_unique<TovraDoc>());
+    TovraDoc* x = list.Add(std::make_unique<TovraDoc>());
+    x->filePath = (app.path() / "a/x.tovra").wstring();
+    TovraDoc* later = list.Add(std::make_unique<TovraDoc>());
+    later->filePath = (app.path() / "c/new.tovra").wstring(); // saved nowhere yet
+    (void)unsaved;
+
+    const struct {
+        fs::path path;
+        TovraDoc* found;
+    } cases[] = {
+        {app.path() / "a/x.tovra", x},
+        {app.path() / "a/../a/./x.tovra", x},
+        {app.path() / "link.tovra", x},
+        {app.path() / "b/x.tovra", nullptr},
+        {app.path() / "c/new.tovra", later},
+        {app.path() / "c/other.tovra", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.FindByFile(c.path.wstring()), c.found) << c.path;
+
+    // Named from the folder the program was started in.
+    const fs::path before = fs::current_path();
+    fs::current_path(app.path() / "a");
+    EXPECT_EQ(list.FindByFile(L"x.tovra"), x);
+    EXPECT_EQ(list.FindByFile(L"../b/x.tovra"), nullptr);
+    fs::current_path(before);
 }
 
 TEST(WindowRules, ArchiveEntriesOpenTheirFileOrTheWorksheet)

@@ -10,9 +10,11 @@
 #include "core/SubProjectTypes.h"
 #include "core/Vars.h"
 #include "document/project/TovraDoc.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 bool TranslatedWindowText(const std::wstring& text, std::wstring& out)
 {
@@ -213,6 +215,28 @@ bool OpenDocumentList::Remove(TovraDoc* doc)
 bool OpenDocumentList::Contains(const TovraDoc* doc) const
 {
     return std::any_of(m_docs.begin(), m_docs.end(), [doc](const auto& d) { return d.get() == doc; });
+}
+
+TovraDoc* OpenDocumentList::FindByFile(const std::wstring& path) const
+{
+    if (path.empty())
+        return nullptr;
+    const auto absolute = [](const std::wstring& p) {
+        std::error_code ec;
+        const std::filesystem::path whole = std::filesystem::absolute(p, ec);
+        return (ec ? std::filesystem::path(p) : whole).lexically_normal();
+    };
+    const platform::FileInfo wanted = platform::Stat(WideToUtf8(path));
+    for (const auto& d : m_docs) {
+        if (d->filePath.empty())
+            continue;
+        // One file under two names (a link, "./", another folder's way to it) is one file.
+        const platform::FileInfo open = platform::Stat(WideToUtf8(d->filePath));
+        if (wanted.exists && open.exists ? wanted.device == open.device && wanted.node == open.node
+                                         : absolute(d->filePath) == absolute(path))
+            return d.get();
+    }
+    return nullptr;
 }
 
 void OpenDocumentList::GetOpenDocuments(std::list<TovraDoc*>& out) const

@@ -93,6 +93,9 @@ class OpenDocumentList
     // Destroys the document; false when it is not in the list.
     bool Remove(TovraDoc* doc);
     bool Contains(const TovraDoc* doc) const;
+    // The open document whose file is the file at path (the same file on the disk, whatever the
+    // path that names it: relative, through a link); null when none is.
+    TovraDoc* FindByFile(const std::wstring& path) const;
     const std::vector<std::unique_ptr<TovraDoc>>& Documents() const { return m_docs; }
     void GetOpenDocuments(std::list<TovraDoc*>& out) const;
 
