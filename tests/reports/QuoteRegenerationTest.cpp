@@ -103,6 +103,11 @@ struct RegenerationCase {
     std::vector<std::wstring> kept, dropped;
 };
 
+void PrintTo(const RegenerationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::string caseName(const ::testing::TestParamInfo<RegenerationCase>& info)
 {
     return info.param.name;

@@ -7,10 +7,15 @@
 
 #include "catalogue/Import.h"
 #include "core/Settings.h"
+#include "core/ListText.h"
+#include "core/Money.h"
 #include "reports/quote/QuoteGeneration.h"
+#include "reports/quote/QuoteRegeneration.h"
+#include "reports/quote/QuoteTotals.h"
 #include "reports/quote/QuoteRules.h"
 #include "reports/report/OfferReport2D.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <random>
@@ -407,5 +412,82 @@ TEST_F(SampleQuoteTest, ModuleRuleGroupsQuoteTheirItems)
         EXPECT_EQ(quotetest::QuoteText(flue->quoteRows), L"AUREA 24 B:2");
     }
 }
+
+// Across the disciplines' samples, in the quote of the design as it stands: a row billed for a placed
+// item of its own name, priced by hand (50 cents above its list price, "Modifica riga"), keeps its
+// price when the quote is made again with the item in the design; once the item is deleted the
+// quote made again bills exactly what the design makes without it, the hand-priced row gone.
+class SampleHandEdits : public SampleQuoteTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SampleHandEdits, AHandPricedRowFollowsItsItem)
+{
+    SolarDoc* sub = Open(GetParam());
+    ASSERT_NE(sub, nullptr) << WideToUtf8(doc.lastError);
+    CurrentDoc() = &doc;
+    const auto generate = [sub] {
+        quote::QuoteRunReport report;
+        quote::GeneraPreventivo(*sub, testsupport::ProgramContext(), nullptr, L"OFFER_DESIGN", &report);
+        return report.completed;
+    };
+    const auto remade = [&] {
+        const quote::HandEdits edits = quote::TakeHandEdits(sub->quoteRows);
+        EXPECT_TRUE(generate());
+        return quote::PutBackHandEdits(sub->quoteRows, edits);
+    };
+    const auto total = [sub] { return quote::QuoteTotalsOf(sub->quoteRows, Vars()).total; };
+    ASSERT_TRUE(generate());
+    // The first row billed for an item the design holds once (some of it).
+    SolarObject* item = nullptr;
+    size_t at = 0;
+    for (size_t i = 0; i < sub->quoteRows.size() && !item; ++i)
+        for (SolarObject* placed : sub->items) {
+            const std::wstring name = quote::ValueOf(placed->varsDbObj, L"NAME");
+            const auto same = [&name](const SolarObject* o) { return quote::ValueOf(o->varsDbObj, L"NAME") == name; };
+            if (!name.empty() && quote::ValueOf(sub->quoteRows[i], L"NAME") == name &&
+                ReadLeadingDouble(quote::ValueOf(sub->quoteRows[i], L"QTY")) > 0 &&
+                std::count_if(sub->items.begin(), sub->items.end(), same) == 1) {
+                item = placed;
+                at = i;
+                break;
+            }
+        }
+    ASSERT_NE(item, nullptr) << "no row billed for an item: " << WideToUtf8(quotetest::QuoteText(sub->quoteRows));
+    SCOPED_TRACE(WideToUtf8(quotetest::QuoteText(sub->quoteRows)) + ": " + WideToUtf8(quote::PartLabel(sub->quoteRows[at])));
+    Vars& row = sub->quoteRows[at];
+    const std::wstring part = quote::PartLabel(row);
+    const std::wstring name = quote::ValueOf(row, L"NAME");
+    row.Set(quote::kSourceKeyField, quote::GeneratedRowKey(row));
+    row.Set(L"MODIFY_ROW", L"MODIFY");
+    row.Set(L"PRICE", money::CentsText(quote::RowUnitPrice(row) + 50));
+    const money::Cents byHand = total();
+
+    // Made again with the item in the design: the same quote, the hand price kept.
+    quote::CarriedEdits carried = remade();
+    EXPECT_EQ(carried.kept, std::vector<std::wstring>{part});
+    EXPECT_TRUE(carried.dropped.empty());
+    EXPECT_EQ(total(), byHand);
+
+    // The item deleted, the quote made again: what the design makes now, to the cent.
+    ASSERT_TRUE(SolarDoc::DeleteObject(sub, item, false));
+    carried = remade();
+    EXPECT_EQ(carried.dropped, std::vector<std::wstring>{part});
+    for (const Vars& left : sub->quoteRows)
+        EXPECT_TRUE(quote::ValueOf(left, L"MODIFY_ROW").empty()) << WideToUtf8(quote::PartLabel(left));
+    const money::Cents billed = total();
+    ASSERT_TRUE(generate());
+    EXPECT_EQ(billed, total()) << "the quote made again bills more than the design makes";
+    for (const Vars& left : sub->quoteRows)
+        EXPECT_NE(quote::ValueOf(left, L"NAME"), name) << "the deleted item is billed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Disciplines, SampleHandEdits,
+                         ::testing::Values("FlueSystem.tovra", "SolarPlantFull.tovra", "EquationPlant.tovra",
+                                           "AirDuct.tovra", "SimulationPlant.tovra"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 } // namespace
