@@ -784,8 +784,12 @@ bool BatchRun::reportWork()
         reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + refusal, true);
         return true;
     }
-    if (!GeneraOffertaRtf(*m_sub, m_context, &m_tree, m_pathArgument, m_file, &why, &refused))
+    std::vector<std::wstring> unpriced;
+    if (!GeneraOffertaRtf(*m_sub, m_context, &m_tree, m_pathArgument, m_file, &why, &refused, &unpriced))
         reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + why, refused);
+    // An item the price list does not price is printed at 0 and named, as a quote names it.
+    else if (!unpriced.empty())
+        reportWarning(FormatLanguageString(txt::PartsWithoutPriceIn, {joinParts(unpriced)}));
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "TestSupport.h"
 #include "core/Strings.h"
+#include "reports/RtfTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -305,5 +306,132 @@ TEST_F(OfferReportRun, WithAStoredDiscountOutsideItsRangeIsNotWritten)
     EXPECT_EQ(run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors), 0) << errors;
     EXPECT_TRUE(fs::exists(report));
 }
+
+// "/f" reads every number of an offer document as the program's language writes numbers (Italian:
+// "12,5" is 12.5), or refuses the offer in one sentence naming the file, the item and its key, and
+// the text as it stands, writing nothing. An item the price list lacks is printed and named on
+// standard error and in the log. Hand figures on the sample (2 collectors at 690.00, the tank
+// 1,190.00, the DN 20 pipe at 12.00 a metre, the boiler 1,850.00; 2 % transport, 10 % VAT): 12,5 m
+// of pipe is 150.00, so 1,380.00 + 1,190.00 + 150.00 + 1,850.00 = 4,570.00; 2,5 % transport
+// 114.25, taxable 4,684.25, VAT 468.425 (468.43): 5,152.68.
+struct OfferDocumentCase {
+    const char* name;
+    const char* from; // a text of the sample
+    const char* to;   // what it becomes
+    int status;       // 0: written; else refused
+    std::vector<std::string> said;    // on standard error (and, for a warning, in the log)
+    std::vector<std::string> printed; // in the offer
+};
+
+class OfferDocumentRun : public ProgramRun, public ::testing::WithParamInterface<OfferDocumentCase>
+{
+};
+
+TEST_P(OfferDocumentRun, ReadsEveryNumberOrRefusesNamingItemAndKey)
+{
+    const OfferDocumentCase& c = GetParam();
+    std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/SolarOffer.tovra");
+    sample = std::regex_replace(sample, std::regex("<code>FN-TS-020</code><qty>10</qty>"),
+                                "<code>FN-TS-020</code><qty>12,5</qty>");
+    const std::string edited = std::regex_replace(sample, std::regex(c.from), c.to);
+    ASSERT_NE(edited, sample);
+    const fs::path file = program.write("Projects/SolarOffer.tovra", edited);
+    const fs::path report = program.path() / "Projects/SolarOffer_Offerta.rtf";
+    std::string errors;
+    const int status = run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors);
+    EXPECT_EQ(TempAppFolder::read(file), edited);
+    const std::string log = TempAppFolder::read(program.path() / "Projects/SolarOffer.log");
+    for (const std::string& sentence : c.said) {
+        EXPECT_NE(errors.find(sentence), std::string::npos) << sentence << "\n" << errors;
+        EXPECT_NE(log.find(sentence), std::string::npos) << sentence << "\n" << log;
+    }
+    if (c.status != 0) {
+        EXPECT_NE(status, 0) << errors;
+        EXPECT_FALSE(fs::exists(report));
+        return;
+    }
+    ASSERT_EQ(status, 0) << errors;
+    const rtftest::RtfDocument offer = rtftest::ParseRtf(TempAppFolder::read(report));
+    ASSERT_TRUE(offer.ok) << offer.error;
+    for (const std::string& line : c.printed)
+        EXPECT_NE(offer.text.find(line), std::string::npos) << line << "\n" << offer.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, OfferDocumentRun,
+    ::testing::Values(
+        OfferDocumentCase{"DecimalCommaQuantityAndTransport", "<WEB_TRASPO>2</WEB_TRASPO>",
+                          "<WEB_TRASPO>2,5</WEB_TRASPO>", 0, {},
+                          {"FN-TS-020\t", "\tm\t12,5\t12,00\t150,00\t", "Totale di listino: 4.570,00",
+                           "Trasporto: 2,5 % (114,25 ", "IVA: 10,0 % (468,43 ", "Totale offerta: 5.152,68"}},
+        OfferDocumentCase{"LettersForAQuantity", "<qty>12,5</qty>", "<qty>abc</qty>", 1,
+                          {"item 3 (\"FN-TS-020\") of \"solarOffer\" in ",
+                           "SolarOffer.tovra has the quantity qty \"abc\", which is not a number (a quantity is "
+                           "written as 12,5); no offer was written"},
+                          {}},
+        OfferDocumentCase{"NegativeQuantity", "<qty>12,5</qty>", "<qty>-2</qty>", 1,
+                          {"SolarOffer.tovra has the quantity qty \"-2\", which is negative; no offer was written"},
+                          {}},
+        OfferDocumentCase{"NegativeVat", "<WEB_IVA>10</WEB_IVA>", "<WEB_IVA>-10</WEB_IVA>", 1,
+                          {"the VAT WEB_IVA of ", "SolarOffer.tovra is \"-10\", outside 0 to 100 %; no offer was written"},
+                          {}},
+        OfferDocumentCase{"GeneratorThePriceListLacks", "<code>AUREA 24 B</code>", "<code>CALDAIA-X</code>", 0,
+                          {"Parti senza prezzo nel listino, quotate a 0: CALDAIA-X"},
+                          {"CALDAIA-X\tnon presente nel listino\t\t1\t0,00\t0,00\t", "Totale di listino: 2.720,00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A saved quote row's quantity and price are read as the project file writes numbers ('.' before
+// the decimals), by the window and every quote run alike: a row added by hand that a file holds as
+// "2,5" or "1.190,50" (edited by hand, or written by another program) refuses the air duct's quote
+// naming the row, the field and the text; nothing is written. Written "2.5" and "1190.50", the same
+// row is quoted.
+struct SavedRowFigure {
+    const char* name;
+    const char* qty;
+    const char* price;
+    const char* sentence; // nullptr: quoted
+};
+
+class SavedRowFigureRun : public ProgramRun, public ::testing::WithParamInterface<SavedRowFigure>
+{
+};
+
+TEST_P(SavedRowFigureRun, IsReadAsTheFileWritesNumbers)
+{
+    const SavedRowFigure& c = GetParam();
+    const std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/AirDuct.tovra");
+    const size_t end = sample.find("</project>");
+    ASSERT_NE(end, std::string::npos);
+    const std::string edited = sample.substr(0, end) +
+                               "<projectOffer><entry><CODE>FN-EXTRA</CODE><NAME>FN-EXTRA</NAME><MANUFACTURER>Fumaria "
+                               "Nord</MANUFACTURER><ORIGIN_PREV>MANUAL</ORIGIN_PREV><QTY>" +
+                               c.qty + "</QTY><PRICE>" + c.price + "</PRICE></entry></projectOffer>" +
+                               sample.substr(end);
+    const fs::path file = program.write("Projects/AirDuct.tovra", edited);
+    const std::vector<std::string> offersBefore = offersIn(program.path() / "Projects");
+    std::string errors;
+    const int status = run({"/pm", "Projects/AirDuct.tovra"}, errors);
+    if (!c.sentence) {
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_NE(TempAppFolder::read(file).find("<QTY>2.5</QTY>"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_NE(errors.find(c.sentence), std::string::npos) << errors;
+    EXPECT_EQ(TempAppFolder::read(file), edited);
+    EXPECT_EQ(offersIn(program.path() / "Projects"), offersBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotes, SavedRowFigureRun,
+    ::testing::Values(
+        SavedRowFigure{"QuantityWithADecimalComma", "2,5", "1190.50",
+                       "Quantità (QTY) della riga «FN-EXTRA»: «2,5» non è un numero come lo scrive il file del "
+                       "progetto, con il punto prima dei decimali (2.5)"},
+        SavedRowFigure{"PriceInItalianForm", "2.5", "1.190,50",
+                       "Prezzo (PRICE) della riga «FN-EXTRA»: «1.190,50» non è un numero come lo scrive il file del "
+                       "progetto, con il punto prima dei decimali (2.5)"},
+        SavedRowFigure{"AsTheFileWritesThem", "2.5", "1190.50", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace number_text_run_test
