@@ -9,6 +9,7 @@
 #include "reports/RtfTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <fcntl.h>
@@ -207,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Months, MonthlyLoadRun,
 // A cascade discount a project file holds outside -100 to 100 % (written into the file by hand) is
 // never billed: each quote switch whose discipline bills the cascade refuses the run with status 1,
 // naming the field and the value, writes no offer and leaves the project as it was. The same
-// project with the discount within the range is quoted, a negative one (a surcharge) as well.
+// project with the discount within the range, with its two decimals, is quoted, a negative one (a
+// surcharge) as well, and keeps it as written; the flue design's quote file bills it with both
+// decimals: its line is the discount's share of what the lines before it left, to the cent.
 struct StoredDiscount {
     const char* name;
     const char* sample;
@@ -218,6 +221,7 @@ struct StoredDiscount {
     const char* value;
     const char* sentence;
     const char* within; // a value of the field within the range: a discount, or a surcharge below 0
+    const char* twoDecimals; // another, with two decimals
 };
 
 class StoredDiscountRun : public ProgramRun, public ::testing::WithParamInterface<StoredDiscount>
@@ -266,24 +270,49 @@ TEST_P(StoredDiscountRun, IsRefusedNamingTheFieldAndNoOfferIsWritten)
     EXPECT_EQ(offersIn(program.path() / "Projects"), offersBefore);
 
     // Within the range, the same project is quoted.
-    program.write(std::string("Projects/") + c.quoted, withProjectVar(calculated, c.field, c.within));
-    EXPECT_EQ(run({c.quote, quoted.string()}, errors), 0) << errors;
-    EXPECT_EQ(errors.find("a 100 %"), std::string::npos) << errors;
+    for (const std::string within : {c.within, c.twoDecimals}) {
+        SCOPED_TRACE(within);
+        program.write(std::string("Projects/") + c.quoted, withProjectVar(calculated, c.field, within));
+        EXPECT_EQ(run({c.quote, quoted.string()}, errors), 0) << errors;
+        EXPECT_EQ(errors.find("a 100 %"), std::string::npos) << errors;
+        EXPECT_NE(TempAppFolder::read(quoted).find("<" + std::string(c.field) + ">" + within + "</"),
+                  std::string::npos);
+        const fs::path file = program.path() / "Projects" / (fs::path(c.quoted).stem().string() + "-OFFER.json");
+        if (!fs::exists(file))
+            continue;
+        const nlohmann::json offer = nlohmann::json::parse(TempAppFolder::read(file), nullptr, false);
+        ASSERT_TRUE(offer.is_object());
+        // Cents and hundredths of a percent.
+        auto hundredths = [](const nlohmann::json& number) { return std::llround(number.get<double>() * 100.0); };
+        long long left = hundredths(offer["discountedTotal"]);
+        for (const nlohmann::json& line : offer["discounts"]) {
+            const long long percent = hundredths(line["percent"]);
+            if (line["field"] == c.field) {
+                EXPECT_EQ(percent, std::llround(std::stod(within) * 100.0));
+            }
+            // What the discount takes: its share of what is left, half a cent away from zero.
+            const long long share =
+                (std::llabs(left * percent) * 2 + 10000) / 20000 * (left * percent < 0 ? -1 : 1);
+            EXPECT_EQ(hundredths(line["amount"]), -share) << line.dump();
+            left -= share;
+        }
+        EXPECT_EQ(hundredths(offer["totalAfterDiscounts"]), left);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Quotes, StoredDiscountRun,
     ::testing::Values(
         StoredDiscount{"Solar", "SolarPlantFull.tovra", "/c", "/p", "SolarPlantFull_1.tovra", "DISC1", "150",
-                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %", "15"},
+                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %", "15", "12.55"},
         StoredDiscount{"Flue", "FlueAssembly.tovra", nullptr, "/pc", "FlueAssembly.tovra", "DISC2", "-100.5",
-                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100.5 %", "-10"},
+                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100.5 %", "-10", "-2.25"},
         StoredDiscount{"Equation", "EquationPlant.tovra", "/ce", "/pe", "EquationPlant_1.tovra", "DISC3", "100.5",
-                       "Sconto 3 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 100.5 %", "-100"},
+                       "Sconto 3 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 100.5 %", "-100", "33.33"},
         StoredDiscount{"Cascade", "BoilerCascade.tovra", "/cg", "/pg", "BoilerCascade_1.tovra", "DISC1", "1e3",
-                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 1e3 %", "15"},
+                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 1e3 %", "15", "7.77"},
         StoredDiscount{"AirDuct", "AirDuct.tovra", nullptr, "/pm", "AirDuct.tovra", "DISC2", "-1e3",
-                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -1e3 %", "-0.5"}),
+                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -1e3 %", "-0.5", "0.04"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The offer report of a project whose quote holds a cascade discount outside -100 to 100 % is not
