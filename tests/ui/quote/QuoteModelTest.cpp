@@ -287,6 +287,26 @@ TEST_F(QuoteModelTest, CascadeDiscountsAndRefusedTexts)
     EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"800.00");
 }
 
+// A cascade discount is billed with two decimals at most; the field shows, when the quote opens,
+// the figure it bills: a file written with one decimal as it stands ("7.8"), one edited by hand
+// with three ("12.555") rounded as it is billed (12.56 %). By hand: 1000.00 less 7.8 % = 922.00;
+// less 12.56 % (115.8032, taken as 115.80) = 806.20.
+TEST_F(QuoteModelTest, StoredCascadeDiscountsShowWhatTheyBill)
+{
+    sub->quoteRows.Add(Row(L"T", L"", L"1", L"1000"));
+    sub->projectVars.Set(L"DISC1", L"7.8");
+    sub->projectVars.Set(L"DISC2", L"12.555");
+    QuoteModel model(*sub);
+    model.Fill(false);
+    const std::array<std::wstring, 3> fields = model.StoredDiscounts();
+    EXPECT_EQ(fields[0], L"7.8");
+    EXPECT_EQ(fields[1], L"12.56");
+    EXPECT_EQ(fields[2], L"0.0");
+    const QuoteTotals totals = model.UpdateTotals(fields);
+    EXPECT_EQ(totals.total, 80620); // in cents
+    EXPECT_EQ(sub->projectVars.Get(L"DISC2", L""), L"12.56");
+}
+
 TEST_F(QuoteModelTest, BillOfMaterialsLinesOnlyAboveOne)
 {
     sub->quoteRows.Add(Row(L"T", L"", L"1", L"1002"));
