@@ -180,7 +180,7 @@ bool WriteOfferTable(XmlNode* projectElement, SolarDoc& sub, const std::wstring&
             row.Set(keys::kPrice, L"0.00");
         // The quantity as the quote holds it, written in full (no exponent, its own decimals); the
         // price to the cent and the amount by the quote's rule, exact at any size.
-        const money::Decimal qty = money::LeadingDecimal(row.Get(keys::kQty, L""));
+        const money::Decimal qty = quote::RowQuantity(row);
         const money::Cents price = quote::RowUnitPrice(row);
         const money::Cents amount = money::AmountOf(qty, price);
 

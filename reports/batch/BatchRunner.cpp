@@ -613,11 +613,12 @@ bool BatchRun::quoteWork()
             reportWarning(FormatLanguageString(txt::PartsWithoutPriceIn, {joinParts(report.unpriced)}));
     }
 
-    // A discount the project holds outside -100 to 100 % (a file edited by hand) is never billed:
-    // the run fails naming the field, as the quote window refuses it typed, and the project keeps
+    // A discount the project holds outside -100 to 100 % (a file edited by hand), or a row kept
+    // from it whose quantity or price is not a number as the file writes one ("2,5"), is never
+    // billed: the run fails naming the row or field, as the quote window does, and the project keeps
     // its old offer. A negative discount down to -100 % is a surcharge, billed as the price list's
     // raised price (VARIAZ) is.
-    if (const std::wstring refusal = quote::StoredDiscountRefusal(m_sub->quoteRows, m_sub->projectVars);
+    if (const std::wstring refusal = quote::StoredFigureRefusal(m_sub->quoteRows, m_sub->projectVars);
         !refusal.empty())
         return fail(FormatLanguageString(txt::QuoteOfCannotBe, {m_file, refusal}));
 
@@ -783,8 +784,12 @@ bool BatchRun::reportWork()
         reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + refusal, true);
         return true;
     }
-    if (!GeneraOffertaRtf(*m_sub, m_context, &m_tree, m_pathArgument, m_file, &why, &refused))
+    std::vector<std::wstring> unpriced;
+    if (!GeneraOffertaRtf(*m_sub, m_context, &m_tree, m_pathArgument, m_file, &why, &refused, &unpriced))
         reportNotWritten(L"the offer report \"" + m_pathArgument + L"\" failed: " + why, refused);
+    // An item the price list does not price is printed at 0 and named, as a quote names it.
+    else if (!unpriced.empty())
+        reportWarning(FormatLanguageString(txt::PartsWithoutPriceIn, {joinParts(unpriced)}));
     return true;
 }
 

@@ -13,8 +13,16 @@
 //       "unit": "pz", "quantity": 2,              the quantity as the quote holds it
 //       "unitPrice": 10.5,                        in the currency, to the cent
 //       "amount": 21.0,                           quantity x unit price, rounded to the cent
+//       "discount": 12.55,                        the row's discount in percent, as billed (two
+//                                                 decimals at most; 0 none; negative a surcharge)
+//       "discountedAmount": 18.36,                amount less the discount's share, to the cent
 //       "datasheet": "<link>" | null } ],
-//   "total": 21.0                                 the sum of the amounts, to the cent
+//   "total": 21.0,                                the sum of the amounts, to the cent
+//   "discountedTotal": 18.36,                     the sum of the discounted amounts
+//   "discounts": [                                the quote's three cascade discounts, in turn
+//     { "field": "DISC1", "percent": 7.77,        each on what the one before left
+//       "amount": -1.43 } ...],                   what it takes off (positive: a surcharge adds)
+//   "totalAfterDiscounts": 16.93                  discountedTotal plus the discounts' amounts
 // }
 //
 // The figures are those of the offer table written into the project beside it ("offerList_pyrx"),

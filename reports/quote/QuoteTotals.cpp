@@ -5,6 +5,9 @@
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteRules.h"
+
+#include <optional>
 
 namespace quote
 {
@@ -36,24 +39,49 @@ money::Cents amountOf(const Vars& row, const wchar_t* name)
     return money::ToCents(valueOf(row, name));
 }
 
+// The figure name holds as the project file writes numbers (the C form); nullopt when it holds
+// text that is not one. An empty or missing field is 0.
+std::optional<money::Decimal> storedFigure(const Vars& row, const wchar_t* name)
+{
+    const std::wstring text = Trim(textOf(row, name));
+    money::Decimal value;
+    if (text.empty())
+        return value;
+    if (!money::ReadDecimal(text, value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
+
+std::wstring PercentText(const money::Decimal& percent)
+{
+    const money::Decimal shown = percent.Rounded(kDiscountDecimals);
+    const std::wstring shortest = money::ShortText(shown);
+    return shortest.find(L'.') == std::wstring::npos ? money::FixedText(shown, 1) : shortest;
+}
 
 money::Decimal RowDiscount(const Vars& row)
 {
     const money::Decimal variaz = valueOf(row, L"VARIAZ");
-    return !variaz.IsZero() ? variaz.Negated() : valueOf(row, L"DISCOUNT");
+    return (!variaz.IsZero() ? variaz.Negated() : valueOf(row, L"DISCOUNT")).Rounded(kDiscountDecimals);
+}
+
+money::Decimal RowQuantity(const Vars& row)
+{
+    return storedFigure(row, keys::kQty).value_or(money::Decimal());
 }
 
 money::Cents RowUnitPrice(const Vars& row)
 {
-    return amountOf(row, keys::kPrice);
+    return money::ToCents(storedFigure(row, keys::kPrice).value_or(money::Decimal()));
 }
 
 money::Cents RowListAmount(const Vars& row)
 {
     if (holds(row, keys::kTprice))
         return amountOf(row, keys::kTprice);
-    return money::AmountOf(valueOf(row, keys::kQty), RowUnitPrice(row));
+    return money::AmountOf(RowQuantity(row), RowUnitPrice(row));
 }
 
 money::Cents RowNetAmount(const Vars& row)
@@ -79,9 +107,10 @@ CascadeTotals ApplyCascadeDiscounts(money::Cents rowsTotal, const std::array<mon
 
 std::array<money::Decimal, 3> CascadePercents(const Vars& projectVars)
 {
-    // The discounts as the window stores them, with one decimal.
-    return {valueOf(projectVars, L"DISC1").Rounded(1), valueOf(projectVars, L"DISC2").Rounded(1),
-            valueOf(projectVars, L"DISC3").Rounded(1)};
+    // The discounts as the window stores them, with up to two decimals.
+    return {valueOf(projectVars, L"DISC1").Rounded(kDiscountDecimals),
+            valueOf(projectVars, L"DISC2").Rounded(kDiscountDecimals),
+            valueOf(projectVars, L"DISC3").Rounded(kDiscountDecimals)};
 }
 
 CascadeTotals QuoteTotalsOf(const VarsArray& rows, const Vars& projectVars)
@@ -116,6 +145,22 @@ std::wstring StoredDiscountRefusal(const VarsArray& rows, const Vars& projectVar
             return FormatLanguageString(txt::DiscountIsFromSurcharge,
                                         {GetLanguageString(labels[i]), Trim(textOf(projectVars, names[i]))});
     return {};
+}
+
+std::wstring StoredFigureRefusal(const VarsArray& rows, const Vars& projectVars)
+{
+    for (const Vars& row : rows) {
+        const bool unpriced = ValueOf(row, kUnpricedField) == L"1";
+        const std::pair<const wchar_t*, int> fields[] = {{keys::kQty, txt::Quantity}, {keys::kPrice, txt::Price}};
+        for (const auto& [name, column] : fields) {
+            if (storedFigure(row, name) || (name == keys::kPrice && unpriced))
+                continue;
+            const std::wstring field = FormatLanguageString(
+                txt::OfRow, {GetLanguageString(column) + L" (" + name + L")", Trim(textOf(row, keys::kCode))});
+            return FormatLanguageString(txt::IsNotNumberAs, {field, Trim(textOf(row, name)), L"2.5"});
+        }
+    }
+    return StoredDiscountRefusal(rows, projectVars);
 }
 
 } // namespace quote

@@ -21,14 +21,27 @@ namespace quote
 // price instead, a surcharge, up to doubling it. In percent.
 constexpr double kLeastDiscount = -100.0;
 constexpr double kGreatestDiscount = 100.0;
+// A discount (a row's, a group's, each cascade discount) is kept, billed and printed with up to
+// two decimals: 12.55 % is billed as 12.55 % and printed "12,55" wherever the quote is stated.
+constexpr int kDiscountDecimals = 2;
+
+// A percent as every document of the quote states it, in the C form: with at least one and at most
+// kDiscountDecimals decimals, rounded half away from zero ("12.55", "0.04", "10.0", "-2.25").
+std::wstring PercentText(const money::Decimal& percent);
 
 // The discount of a row in percent: minus VARIAZ (a price change in percent) when VARIAZ is a
-// number other than 0, else DISCOUNT; 0 when neither is a number. Read exactly as written, without
+// number other than 0, else DISCOUNT; 0 when neither is a number. Read as written, rounded to
+// kDiscountDecimals (a file edited by hand to "12.555" is billed, and shown, as 12.56), without
 // adding anything to the row.
 money::Decimal RowDiscount(const Vars& row);
 
-// The row's unit price to the cent: its PRICE (its leading number, as Vars::GetFloat reads it; 0
-// without one), rounded to the cent.
+// A quote row's figures as the project file writes them: '.' before the decimals, the C form
+// (money::ReadDecimal). The quantity QTY: the number, 0 when QTY is not one (StoredFigureRefusal
+// names such a row before anything is billed).
+money::Decimal RowQuantity(const Vars& row);
+
+// The row's unit price to the cent: its PRICE read as RowQuantity reads QTY (0 when it is not a
+// number), rounded to the cent.
 money::Cents RowUnitPrice(const Vars& row);
 
 // The row's amount before its discount: its TPRICE when it holds one (not empty), else QTY x its
@@ -54,7 +67,8 @@ struct CascadeTotals {
 CascadeTotals ApplyCascadeDiscounts(money::Cents rowsTotal, const std::array<money::Decimal, 3>& percent);
 
 // The cascade discounts DISC1..3 of projectVars as the window stores them: each its leading number
-// rounded to one decimal, 0 when missing.
+// rounded to kDiscountDecimals (a file written with one decimal, "7.8", is read as it stands), 0
+// when missing.
 std::array<money::Decimal, 3> CascadePercents(const Vars& projectVars);
 
 // The totals of rows with the cascade discounts of projectVars (CascadePercents): rows is the sum
@@ -72,5 +86,15 @@ bool DiscountInRange(double percent);
 // instead of its DISCOUNT: its DISCOUNT is not read. "" when every discount lies within the range
 // (a missing one is 0; a negative one down to -100 is a surcharge).
 std::wstring StoredDiscountRefusal(const VarsArray& rows, const Vars& projectVars);
+
+// The first figure of a saved quote that is not written as the project file writes numbers, in
+// the order the window shows them: a row's QTY that is not a number in the C form ("2,5" is not;
+// "2.5" is), or its PRICE (an empty PRICE is a part without a price, listed at 0, and so is any
+// PRICE of a row the price list gave none, marked UNPRICED). The sentence names the row (its code),
+// the field by the window's column and its key, and the text as it stands, in the program's
+// language: "Quantità (QTY) della riga «C-1»: «2,5» non è un numero come lo scrive il file del
+// progetto, con il punto prima dei decimali (2.5)". Then StoredDiscountRefusal. "" when every figure
+// is one to bill.
+std::wstring StoredFigureRefusal(const VarsArray& rows, const Vars& projectVars);
 
 } // namespace quote

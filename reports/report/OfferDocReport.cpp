@@ -4,10 +4,14 @@
 #include "core/FilePaths.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
+#include "core/LanguageText.h"
 #include "core/Log.h"
+#include "core/Money.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
+#include "core/TextIds.h"
+#include "core/TypedNumber.h"
 #include "core/Xml.h"
 #include "document/objects/ObjectLookup.h"
 #include "document/project/ProjectHeader.h"
@@ -16,6 +20,7 @@
 #include "document/project/SolarDoc.h"
 #include "reports/batch/BatchResultFiles.h"
 #include "reports/quote/QuoteKeys.h"
+#include "reports/quote/QuoteTotals.h"
 #include "reports/report/CalcReport.h"
 #include "reports/report/OfferReport2D.h"
 #include "reports/report/ReportValues.h"
@@ -34,7 +39,21 @@ namespace
 struct OfferRow {
     std::vector<std::wstring> texts;
     Vars others;
+    std::wstring list;       // the offer element the item is listed in ("solarOffer")
+    int position = 0;        // its place in that list, from 1
+    std::wstring key;        // the name of its quantity's element ("qty")
+    money::Decimal quantity; // the quantity read
+    money::Cents price = 0;  // the price list's price, to the cent (0: none)
+    bool priced = false;     // whether the price list gives it a price
+    Vars printed;            // the row as its template prints it (PrepareOfferRow)
+    money::Cents amount = 0; // what it bills, as printed
 };
+
+// The note item of a generator list: its second text is the offer's note, not a quantity.
+bool isNote(const OfferRow& row)
+{
+    return row.texts[0] == L"MEMO";
+}
 
 std::vector<XmlNode*> elementChildren(const XmlNode* node)
 {
@@ -51,12 +70,96 @@ bool readList(const XmlNode* offer, std::vector<OfferRow>& rows)
     const XmlNode* list = XmlNode::FindChild(offer, L"list");
     if (!list)
         return false;
+    int position = 0;
     for (XmlNode* item : elementChildren(list)) {
         const std::vector<XmlNode*> fields = elementChildren(item);
         if (fields.size() < 2)
             return false;
-        rows.push_back(OfferRow{{XmlNode::GetText(fields[0]), XmlNode::GetText(fields[1])}, Vars()});
+        OfferRow row;
+        row.texts = {XmlNode::GetText(fields[0]), XmlNode::GetText(fields[1])};
+        row.list = XmlNode::GetName(offer);
+        row.position = ++position;
+        row.key = XmlNode::GetName(fields[1]);
+        rows.push_back(row);
     }
+    return true;
+}
+
+// Why the quantity of row cannot be billed, "" when it can: read as the program's language writes
+// numbers ("12,5" is 12.5 in Italian), as the quote window reads a typed quantity; empty, not a
+// number ("abc", "0x10", "1e9"), a point that may mean thousands or decimals, a negative or a
+// number beyond any price are refused.
+std::wstring quantityFault(OfferRow& row, const NumberWriting& writing)
+{
+    const TypedNumber read = ReadTypedNumber(row.texts[1], writing);
+    switch (read.fault) {
+    case TypedNumberFault::None:
+        break;
+    case TypedNumberFault::Empty:
+        return L"which is empty";
+    case TypedNumberFault::Ambiguous:
+        return L"where the point may mean thousands or decimals";
+    case TypedNumberFault::TooLarge:
+        return L"a number too large to bill";
+    case TypedNumberFault::NotANumber:
+        return L"which is not a number (a quantity is written as " + TypedNumberExample(writing) + L")";
+    }
+    if (read.value < 0)
+        return L"which is negative";
+    row.quantity = money::DecimalOf(read.value);
+    return {};
+}
+
+// The row as its template prints it, made ready as the quote window's offer makes its rows
+// (PrepareOfferRow): the item's other variables with the row's figures in the form the quote stores
+// them. Returns what the row bills.
+money::Cents prepareRow(OfferRow& row)
+{
+    row.printed = row.others;
+    row.printed.Set(keys::kQty, money::ShortText(row.quantity));
+    row.printed.Set(keys::kPrice, row.priced ? money::CentsText(row.price) : std::wstring());
+    row.amount = PrepareOfferRow(row.printed);
+    // The description is the one the price list lookup made in the report's language.
+    row.printed.Set(keys::kDesc, row.texts[2]);
+    return row.amount;
+}
+
+// The sentence that refuses the quantity of row: the file, the item, its key and the text as it
+// stands.
+std::wstring quantityRefusal(const std::wstring& projectPath, const OfferRow& row, const std::wstring& fault)
+{
+    return L"item " + std::to_wstring(row.position) + L" (\"" + row.texts[0] + L"\") of \"" + row.list + L"\" in " +
+           projectPath + L" has the quantity " + row.key + L" \"" + row.texts[1] + L"\", " + fault +
+           L"; no offer was written";
+}
+
+// A surcharge percent of the sub-project (WEB_IVA, WEB_TRASPO), read as the quantities are: from 0
+// to 100 %, with two decimals at most (as it is printed). A missing or empty one is 0. False with
+// the sentence that refuses it, naming the file, the key and the text as it stands.
+bool readSurcharge(const Vars& projectVars, const wchar_t* key, const wchar_t* what, const std::wstring& projectPath,
+                   const NumberWriting& writing, money::Decimal& out, std::wstring& refusal)
+{
+    out = money::Decimal();
+    const int at = projectVars.IndexOf(key);
+    const std::wstring text = at < 0 ? std::wstring() : projectVars.values[static_cast<size_t>(at)];
+    if (Trim(text).empty())
+        return true;
+    const TypedNumber read = ReadTypedNumber(text, writing);
+    std::wstring fault;
+    if (read.fault == TypedNumberFault::Ambiguous)
+        fault = L"where the point may mean thousands or decimals";
+    else if (!read.Read())
+        fault = L"which is not a number (a percent is written as " + TypedNumberExample(writing) + L")";
+    else if (read.value < 0 || read.value > 100)
+        fault = L"outside 0 to 100 %";
+    else if (money::DecimalOf(read.value).scale > quote::kDiscountDecimals)
+        fault = L"with more than the two decimals an offer prints";
+    if (!fault.empty()) {
+        refusal = L"the " + std::wstring(what) + L" " + key + L" of " + projectPath + L" is \"" + text + L"\", " +
+                  fault + L"; no offer was written";
+        return false;
+    }
+    out = money::DecimalOf(read.value);
     return true;
 }
 
@@ -100,27 +203,20 @@ class OfferDocWriter
         if (open(name))
             write(false);
     }
-    // One "row.rtf" block per complete row; returns the rows' sum.
+    // One "row.rtf" block per complete row (prepared by prepareRow); returns the rows' sum.
     money::Cents rows(const std::vector<OfferRow>& list)
     {
         money::Cents total = 0;
         for (const OfferRow& row : list) {
             if (row.texts.size() < 5)
                 continue;
-            // The item's other variables with the row's figures, written as the quote window's
-            // offer writes its rows.
-            Vars printed(row.others);
-            printed.Set(keys::kQty, row.texts[1]);
-            printed.Set(keys::kPrice, row.texts[4]);
-            total = money::Add(total, PrepareOfferRow(printed));
-            // The description is the one the price list lookup made in the report's language.
-            printed.Set(keys::kDesc, row.texts[2]);
+            total = money::Add(total, row.amount);
             if (!open(L"row.rtf"))
                 continue;
             m_rtf.SetVar(L"CODE", printedCode(row.texts[0]));
             m_rtf.SetVar(L"DESC", row.texts[2]);
             m_rtf.SetVar(L"UM", row.texts[3]);
-            m_rtf.AddVars(L"", printed);
+            m_rtf.AddVars(L"", row.printed);
             write(true);
         }
         return total;
@@ -185,7 +281,8 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
 }
 
 bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* tree, const std::wstring& templateSet,
-                      const std::wstring& projectPath, std::wstring* error, bool* refused)
+                      const std::wstring& projectPath, std::wstring* error, bool* refused,
+                      std::vector<std::wstring>* unpriced)
 {
     // Every failure but a report that cannot be written is a refusal of what was asked.
     if (refused)
@@ -247,9 +344,43 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
                       L"in a solar sub-project); a quote made with \"/p\" is in its offer table, not in an offer "
                       L"document");
     for (const OfferRow& row : generator)
-        if (row.texts[0] == L"MEMO")
+        if (isNote(row))
             note = row.texts[1];
 
+    // Every number of the document is read before anything is written, as the program's language
+    // writes numbers (the quote window's reading): a figure it cannot bill refuses the offer,
+    // naming the item and its key, and leaves every file as it was.
+    const NumberWriting writing = LanguageNumberWriting();
+    for (std::vector<OfferRow>* list : {&solar, &generator})
+        for (OfferRow& row : *list) {
+            if (list == &generator && isNote(row))
+                continue;
+            const std::wstring fault = quantityFault(row, writing);
+            if (!fault.empty())
+                return failed(quantityRefusal(projectPath, row, fault));
+        }
+    money::Decimal vat, transport;
+    {
+        std::wstring refusal;
+        if (!readSurcharge(sub.projectVars, L"WEB_IVA", L"VAT", projectPath, writing, vat, refusal) ||
+            !readSurcharge(sub.projectVars, L"WEB_TRASPO", L"transport", projectPath, writing, transport, refusal))
+            return failed(refusal);
+    }
+
+    // Every item is printed: one the price list lacks (or gives no description) is listed in the
+    // block of missing items where the set has one ("OfferMat.rtf"), else in its own block as not in
+    // the price list, priced 0; each item without a price is named (unpriced).
+    const bool missingBlock = FileExists(setFolder + L"OfferMat.rtf");
+    const std::wstring notListed = GetLanguageString(txt::NotInPriceList);
+    std::vector<std::wstring> withoutPrice;
+    auto setPrice = [&withoutPrice](OfferRow& row, const std::wstring& text, const std::wstring& name) {
+        // The price list's prices are written as the catalogue writes numbers (the C form).
+        money::Decimal value;
+        row.priced = money::ReadDecimal(Trim(text), value);
+        row.price = row.priced ? money::ToCents(value) : 0;
+        if (!row.priced)
+            withoutPrice.push_back(name);
+    };
     CommonDb& db = context.db;
     db.currentTable = L"catalog";
     DbResult result(&db);
@@ -260,7 +391,16 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
         const bool found =
             FindCatalogItemByVar(result, keys::kCode, row.texts[0], desc, unit, price, code, &row.others);
         if (!found || desc.empty()) {
-            OfferRow gone{{row.texts[0], row.texts[1]}, Vars()};
+            withoutPrice.push_back(row.texts[0]);
+            if (!missingBlock) {
+                row.others = Vars();
+                row.texts.insert(row.texts.end(), {notListed, std::wstring(), std::wstring()});
+                ++i;
+                continue;
+            }
+            OfferRow gone = row;
+            gone.texts = {row.texts[0], row.texts[1]};
+            gone.others = Vars();
             if (found)
                 gone.texts.push_back(desc);
             missing.push_back(gone);
@@ -268,19 +408,52 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
             continue;
         }
         row.texts.insert(row.texts.end(), {desc, unit, price});
+        setPrice(row, price, row.texts[0]);
         ++i;
     }
     for (OfferRow& row : generator) {
+        if (isNote(row))
+            continue;
+        const std::wstring given = row.texts[0];
         std::wstring desc, unit, price, code;
         bool found = FindCatalogItemByVar(result, keys::kCode, row.texts[0], desc, unit, price, code, &row.others);
         if (!found && FindCatalogItemByVar(result, keys::kName, row.texts[0], desc, unit, price, code, &row.others)) {
             found = true;
             row.texts[0] = code;
         }
-        if (found)
+        if (found) {
             row.texts.insert(row.texts.end(), {desc, unit, price});
+            setPrice(row, price, given);
+        } else {
+            withoutPrice.push_back(given);
+            row.others = Vars();
+            row.texts.insert(row.texts.end(), {notListed, std::wstring(), std::wstring()});
+        }
     }
     db.currentTable = L"objects";
+
+    // The figures of the closing block, worked out before anything is written: an offer whose
+    // amounts pass any price (money::kMaxCents) is refused whole.
+    money::Cents listTotal = 0;
+    for (std::vector<OfferRow>* list : {&solar, &generator})
+        for (OfferRow& row : *list) {
+            if (row.texts.size() < 5)
+                continue;
+            const money::Cents amount = money::AmountOf(row.quantity, row.price);
+            if (money::IsBeyondRange(amount) || money::IsBeyondRange(prepareRow(row)))
+                return failed(quantityRefusal(projectPath, row, L"a number too large to bill"));
+            listTotal = money::Add(listTotal, row.amount);
+        }
+    // Transport is charged on the list total, VAT on the list total with transport, each to the
+    // cent, so that every figure printed is the sum of those printed above it.
+    const money::Cents transportAmount = money::PercentOf(listTotal, transport);
+    const money::Cents taxable = money::Add(listTotal, transportAmount);
+    const money::Cents vatAmount = money::PercentOf(taxable, vat);
+    const money::Cents offerTotal = money::Add(taxable, vatAmount);
+    if (money::IsBeyondRange(offerTotal))
+        return failed(L"the offer of " + projectPath + L" comes to more than any price to bill; no offer was written");
+    if (unpriced)
+        *unpriced = withoutPrice;
 
     // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
     const std::wstring reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
@@ -329,7 +502,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
                 continue;
             rtf.SetVar(L"CODE", printedCode(row.texts[0]));
             rtf.SetVar(L"DESC", row.texts.size() > 2 ? row.texts[2] : std::wstring());
-            rtf.SetVar(L"QTY", FormatReportQuantity(money::LeadingDecimal(row.texts[1])));
+            rtf.SetVar(L"QTY", FormatReportQuantity(row.quantity));
             writer.write(true);
         }
         writer.plain(L"closeMat.rtf");
@@ -344,15 +517,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
         }
     }
     if (writer.open(L"CloseOffer.rtf")) {
-        // The percents as the project writes them (Vars::GetFloat's reading), exactly.
-        const money::Decimal vat = money::LeadingDecimal(sub.projectVars.Get(L"WEB_IVA", L"0.000000"));
-        const money::Decimal transport = money::LeadingDecimal(sub.projectVars.Get(L"WEB_TRASPO", L"0.000000"));
         const money::Cents total = money::Add(solarTotal, generatorTotal);
-        // Transport is charged on the list total, VAT on the list total with transport, each to the
-        // cent, so that every figure printed is the sum of those printed above it.
-        const money::Cents transportAmount = money::PercentOf(total, transport);
-        const money::Cents taxable = money::Add(total, transportAmount);
-        const money::Cents vatAmount = money::PercentOf(taxable, vat);
         rtf.reportVars.Set(keys::kTpList, amountText(total));
         rtf.reportVars.Set(keys::kOfferTotal, amountText(total));
         rtf.reportVars.Set(L"IVA", FormatReportPercent(vat));
@@ -360,7 +525,7 @@ bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* t
         rtf.reportVars.Set(L"TRASPO_AMOUNT", amountText(transportAmount));
         rtf.reportVars.Set(L"TAXABLE", amountText(taxable));
         rtf.reportVars.Set(L"IVA_AMOUNT", amountText(vatAmount));
-        rtf.reportVars.Set(L"TOT_LIST", amountText(money::Add(taxable, vatAmount)));
+        rtf.reportVars.Set(L"TOT_LIST", amountText(offerTotal));
         rtf.SetVar(L"NOTE_WEB", note);
         rtf.SetVar(L"PREV_NOTE", note);
         // An offer document carries no discount: the closing block states the list total.

@@ -3,6 +3,7 @@
 // in the document completed from the price list and written through a template set.
 
 #include <string>
+#include <vector>
 
 class DbResult;
 class SolarDoc;
@@ -40,5 +41,18 @@ bool FindCatalogItemByVar(DbResult& result, const std::wstring& name, const std:
 // why, refused (when given) whether it was what was asked (the set, the document, a value the set
 // reads) rather than the report file that failed. The template sets and the price list are context's
 // (its program folder's Data/, its catalogue).
+//
+// Every number of the document is read before anything is written, as the program's language writes
+// numbers (core/TypedNumber.h: "12,5" is 12.5 in Italian): an item's quantity that is empty, not a
+// number ("abc", "0x10", "1e9"), negative or too large to bill, and a VAT WEB_IVA or transport
+// WEB_TRASPO that is not a number from 0 to 100 % with two decimals at most (missing or empty: 0),
+// refuse the offer with one sentence naming the file, the item (its place, code and list) and the
+// key, and the text as it stands; refused is then true and nothing is written. The price list's
+// prices are read in the C form. Every item is printed: one the price list lacks (or describes not)
+// in the block of missing items where the set has "OfferMat.rtf", else in its own block described as
+// not in the price list (language text "non presente nel listino"), priced 0; unpriced (when given)
+// receives the code of every item the offer prices 0 for want of a price (missing, or without a
+// PRICE that is a number), in the document's order, for the caller to name.
 bool GeneraOffertaRtf(SolarDoc& sub, const RunContext& context, const XmlTree* tree, const std::wstring& templateSet,
-                      const std::wstring& projectPath, std::wstring* error = nullptr, bool* refused = nullptr);
+                      const std::wstring& projectPath, std::wstring* error = nullptr, bool* refused = nullptr,
+                      std::vector<std::wstring>* unpriced = nullptr);

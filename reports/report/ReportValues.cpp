@@ -121,7 +121,7 @@ std::wstring FormatReportAmount(money::Cents amount)
 
 std::wstring FormatReportPercent(const money::Decimal& percent)
 {
-    return inReportLanguage(money::FixedText(percent, 1));
+    return inReportLanguage(quote::PercentText(percent));
 }
 
 std::wstring FormatReportQuantity(const money::Decimal& value, int decimals)
@@ -136,7 +136,7 @@ money::Cents PrepareOfferRow(Vars& row)
     // Whether the quote stored the amount after the row's discount (read before any field is added).
     const int storedNet = row.IndexOf(keys::kTpriceVar);
     const bool hasNet = storedNet >= 0 && !Trim(row.values[static_cast<size_t>(storedNet)]).empty();
-    const money::Decimal qty = money::LeadingDecimal(row.Get(keys::kQty, L""));
+    const money::Decimal qty = quote::RowQuantity(row);
     // The figures by the quote's own rule (QuoteTotals.h): the unit price to the cent, the amount
     // its quantity times that price, in whole cents.
     const money::Cents price = quote::RowUnitPrice(row);

@@ -30,7 +30,8 @@ std::wstring FormatReportNumber(double value, int decimals);
 // An amount with two decimals as the report's language writes it ("1.381.767,60" in Italian),
 // exactly to the cent at any size.
 std::wstring FormatReportAmount(money::Cents amount);
-// A percent with one decimal (rounded half away from zero) as the report's language writes it.
+// A percent as every document of the quote states it (quote::PercentText: at least one and at
+// most two decimals, rounded half away from zero, "12,55", "10,0") in the report's language.
 std::wstring FormatReportPercent(const money::Decimal& percent);
 
 // A quantity as a report prints it, exactly as the quote holds it: whole numbers without
@@ -40,10 +41,11 @@ std::wstring FormatReportPercent(const money::Decimal& percent);
 // language's separators as in FormatReportNumber.
 std::wstring FormatReportQuantity(const money::Decimal& value, int decimals = -1);
 
-// A priced offer row made ready for its template, in place: QTY as a quantity (its leading number
-// as written, with the row's QTY_NDEC decimals when it holds them; an empty QTY stays empty),
+// A priced offer row made ready for its template, in place: QTY as a quantity (quote::RowQuantity,
+// with the row's QTY_NDEC decimals when it holds them; an empty QTY stays empty),
 // PRICE (to the cent) and the amount TPRICE (quote::RowListAmount: the row's own, else quantity
-// times price) as amounts with two decimals; DISCOUNT the discount the row is billed with (quote::RowDiscount, one decimal;
+// times price) as amounts with two decimals; DISCOUNT the discount the row is billed with
+// (quote::RowDiscount, as FormatReportPercent writes it;
 // empty when there is none; a negative one, a price raised by the price list's change VARIAZ or by
 // a surcharge typed as a negative discount, as a surcharge: language text 32767 with the rise,
 // "maggiorazione 10,0") and TPRICE_VAR the amount after it (quote::RowNetAmount: the row's own,

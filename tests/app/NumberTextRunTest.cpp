@@ -6,8 +6,10 @@
 
 #include "TestSupport.h"
 #include "core/Strings.h"
+#include "reports/RtfTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <fcntl.h>
@@ -206,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(Months, MonthlyLoadRun,
 // A cascade discount a project file holds outside -100 to 100 % (written into the file by hand) is
 // never billed: each quote switch whose discipline bills the cascade refuses the run with status 1,
 // naming the field and the value, writes no offer and leaves the project as it was. The same
-// project with the discount within the range is quoted, a negative one (a surcharge) as well.
+// project with the discount within the range, with its two decimals, is quoted, a negative one (a
+// surcharge) as well, and keeps it as written; the flue design's quote file bills it with both
+// decimals: its line is the discount's share of what the lines before it left, to the cent.
 struct StoredDiscount {
     const char* name;
     const char* sample;
@@ -217,6 +221,7 @@ struct StoredDiscount {
     const char* value;
     const char* sentence;
     const char* within; // a value of the field within the range: a discount, or a surcharge below 0
+    const char* twoDecimals; // another, with two decimals
 };
 
 class StoredDiscountRun : public ProgramRun, public ::testing::WithParamInterface<StoredDiscount>
@@ -265,24 +270,49 @@ TEST_P(StoredDiscountRun, IsRefusedNamingTheFieldAndNoOfferIsWritten)
     EXPECT_EQ(offersIn(program.path() / "Projects"), offersBefore);
 
     // Within the range, the same project is quoted.
-    program.write(std::string("Projects/") + c.quoted, withProjectVar(calculated, c.field, c.within));
-    EXPECT_EQ(run({c.quote, quoted.string()}, errors), 0) << errors;
-    EXPECT_EQ(errors.find("a 100 %"), std::string::npos) << errors;
+    for (const std::string within : {c.within, c.twoDecimals}) {
+        SCOPED_TRACE(within);
+        program.write(std::string("Projects/") + c.quoted, withProjectVar(calculated, c.field, within));
+        EXPECT_EQ(run({c.quote, quoted.string()}, errors), 0) << errors;
+        EXPECT_EQ(errors.find("a 100 %"), std::string::npos) << errors;
+        EXPECT_NE(TempAppFolder::read(quoted).find("<" + std::string(c.field) + ">" + within + "</"),
+                  std::string::npos);
+        const fs::path file = program.path() / "Projects" / (fs::path(c.quoted).stem().string() + "-OFFER.json");
+        if (!fs::exists(file))
+            continue;
+        const nlohmann::json offer = nlohmann::json::parse(TempAppFolder::read(file), nullptr, false);
+        ASSERT_TRUE(offer.is_object());
+        // Cents and hundredths of a percent.
+        auto hundredths = [](const nlohmann::json& number) { return std::llround(number.get<double>() * 100.0); };
+        long long left = hundredths(offer["discountedTotal"]);
+        for (const nlohmann::json& line : offer["discounts"]) {
+            const long long percent = hundredths(line["percent"]);
+            if (line["field"] == c.field) {
+                EXPECT_EQ(percent, std::llround(std::stod(within) * 100.0));
+            }
+            // What the discount takes: its share of what is left, half a cent away from zero.
+            const long long share =
+                (std::llabs(left * percent) * 2 + 10000) / 20000 * (left * percent < 0 ? -1 : 1);
+            EXPECT_EQ(hundredths(line["amount"]), -share) << line.dump();
+            left -= share;
+        }
+        EXPECT_EQ(hundredths(offer["totalAfterDiscounts"]), left);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Quotes, StoredDiscountRun,
     ::testing::Values(
         StoredDiscount{"Solar", "SolarPlantFull.tovra", "/c", "/p", "SolarPlantFull_1.tovra", "DISC1", "150",
-                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %", "15"},
+                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 150 %", "15", "12.55"},
         StoredDiscount{"Flue", "FlueAssembly.tovra", nullptr, "/pc", "FlueAssembly.tovra", "DISC2", "-100.5",
-                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100.5 %", "-10"},
+                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100.5 %", "-10", "-2.25"},
         StoredDiscount{"Equation", "EquationPlant.tovra", "/ce", "/pe", "EquationPlant_1.tovra", "DISC3", "100.5",
-                       "Sconto 3 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 100.5 %", "-100"},
+                       "Sconto 3 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 100.5 %", "-100", "33.33"},
         StoredDiscount{"Cascade", "BoilerCascade.tovra", "/cg", "/pg", "BoilerCascade_1.tovra", "DISC1", "1e3",
-                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 1e3 %", "15"},
+                       "Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non 1e3 %", "15", "7.77"},
         StoredDiscount{"AirDuct", "AirDuct.tovra", nullptr, "/pm", "AirDuct.tovra", "DISC2", "-1e3",
-                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -1e3 %", "-0.5"}),
+                       "Sconto 2 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -1e3 %", "-0.5", "0.04"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The offer report of a project whose quote holds a cascade discount outside -100 to 100 % is not
@@ -305,5 +335,132 @@ TEST_F(OfferReportRun, WithAStoredDiscountOutsideItsRangeIsNotWritten)
     EXPECT_EQ(run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors), 0) << errors;
     EXPECT_TRUE(fs::exists(report));
 }
+
+// "/f" reads every number of an offer document as the program's language writes numbers (Italian:
+// "12,5" is 12.5), or refuses the offer in one sentence naming the file, the item and its key, and
+// the text as it stands, writing nothing. An item the price list lacks is printed and named on
+// standard error and in the log. Hand figures on the sample (2 collectors at 690.00, the tank
+// 1,190.00, the DN 20 pipe at 12.00 a metre, the boiler 1,850.00; 2 % transport, 10 % VAT): 12,5 m
+// of pipe is 150.00, so 1,380.00 + 1,190.00 + 150.00 + 1,850.00 = 4,570.00; 2,5 % transport
+// 114.25, taxable 4,684.25, VAT 468.425 (468.43): 5,152.68.
+struct OfferDocumentCase {
+    const char* name;
+    const char* from; // a text of the sample
+    const char* to;   // what it becomes
+    int status;       // 0: written; else refused
+    std::vector<std::string> said;    // on standard error (and, for a warning, in the log)
+    std::vector<std::string> printed; // in the offer
+};
+
+class OfferDocumentRun : public ProgramRun, public ::testing::WithParamInterface<OfferDocumentCase>
+{
+};
+
+TEST_P(OfferDocumentRun, ReadsEveryNumberOrRefusesNamingItemAndKey)
+{
+    const OfferDocumentCase& c = GetParam();
+    std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/SolarOffer.tovra");
+    sample = std::regex_replace(sample, std::regex("<code>FN-TS-020</code><qty>10</qty>"),
+                                "<code>FN-TS-020</code><qty>12,5</qty>");
+    const std::string edited = std::regex_replace(sample, std::regex(c.from), c.to);
+    ASSERT_NE(edited, sample);
+    const fs::path file = program.write("Projects/SolarOffer.tovra", edited);
+    const fs::path report = program.path() / "Projects/SolarOffer_Offerta.rtf";
+    std::string errors;
+    const int status = run({"/f", "Projects/SolarOffer.tovra", "/path", "Offerta"}, errors);
+    EXPECT_EQ(TempAppFolder::read(file), edited);
+    const std::string log = TempAppFolder::read(program.path() / "Projects/SolarOffer.log");
+    for (const std::string& sentence : c.said) {
+        EXPECT_NE(errors.find(sentence), std::string::npos) << sentence << "\n" << errors;
+        EXPECT_NE(log.find(sentence), std::string::npos) << sentence << "\n" << log;
+    }
+    if (c.status != 0) {
+        EXPECT_NE(status, 0) << errors;
+        EXPECT_FALSE(fs::exists(report));
+        return;
+    }
+    ASSERT_EQ(status, 0) << errors;
+    const rtftest::RtfDocument offer = rtftest::ParseRtf(TempAppFolder::read(report));
+    ASSERT_TRUE(offer.ok) << offer.error;
+    for (const std::string& line : c.printed)
+        EXPECT_NE(offer.text.find(line), std::string::npos) << line << "\n" << offer.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, OfferDocumentRun,
+    ::testing::Values(
+        OfferDocumentCase{"DecimalCommaQuantityAndTransport", "<WEB_TRASPO>2</WEB_TRASPO>",
+                          "<WEB_TRASPO>2,5</WEB_TRASPO>", 0, {},
+                          {"FN-TS-020\t", "\tm\t12,5\t12,00\t150,00\t", "Totale di listino: 4.570,00",
+                           "Trasporto: 2,5 % (114,25 ", "IVA: 10,0 % (468,43 ", "Totale offerta: 5.152,68"}},
+        OfferDocumentCase{"LettersForAQuantity", "<qty>12,5</qty>", "<qty>abc</qty>", 1,
+                          {"item 3 (\"FN-TS-020\") of \"solarOffer\" in ",
+                           "SolarOffer.tovra has the quantity qty \"abc\", which is not a number (a quantity is "
+                           "written as 12,5); no offer was written"},
+                          {}},
+        OfferDocumentCase{"NegativeQuantity", "<qty>12,5</qty>", "<qty>-2</qty>", 1,
+                          {"SolarOffer.tovra has the quantity qty \"-2\", which is negative; no offer was written"},
+                          {}},
+        OfferDocumentCase{"NegativeVat", "<WEB_IVA>10</WEB_IVA>", "<WEB_IVA>-10</WEB_IVA>", 1,
+                          {"the VAT WEB_IVA of ", "SolarOffer.tovra is \"-10\", outside 0 to 100 %; no offer was written"},
+                          {}},
+        OfferDocumentCase{"GeneratorThePriceListLacks", "<code>AUREA 24 B</code>", "<code>CALDAIA-X</code>", 0,
+                          {"Parti senza prezzo nel listino, quotate a 0: CALDAIA-X"},
+                          {"CALDAIA-X\tnon presente nel listino\t\t1\t0,00\t0,00\t", "Totale di listino: 2.720,00"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A saved quote row's quantity and price are read as the project file writes numbers ('.' before
+// the decimals), by the window and every quote run alike: a row added by hand that a file holds as
+// "2,5" or "1.190,50" (edited by hand, or written by another program) refuses the air duct's quote
+// naming the row, the field and the text; nothing is written. Written "2.5" and "1190.50", the same
+// row is quoted.
+struct SavedRowFigure {
+    const char* name;
+    const char* qty;
+    const char* price;
+    const char* sentence; // nullptr: quoted
+};
+
+class SavedRowFigureRun : public ProgramRun, public ::testing::WithParamInterface<SavedRowFigure>
+{
+};
+
+TEST_P(SavedRowFigureRun, IsReadAsTheFileWritesNumbers)
+{
+    const SavedRowFigure& c = GetParam();
+    const std::string sample = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects/AirDuct.tovra");
+    const size_t end = sample.find("</project>");
+    ASSERT_NE(end, std::string::npos);
+    const std::string edited = sample.substr(0, end) +
+                               "<projectOffer><entry><CODE>FN-EXTRA</CODE><NAME>FN-EXTRA</NAME><MANUFACTURER>Fumaria "
+                               "Nord</MANUFACTURER><ORIGIN_PREV>MANUAL</ORIGIN_PREV><QTY>" +
+                               c.qty + "</QTY><PRICE>" + c.price + "</PRICE></entry></projectOffer>" +
+                               sample.substr(end);
+    const fs::path file = program.write("Projects/AirDuct.tovra", edited);
+    const std::vector<std::string> offersBefore = offersIn(program.path() / "Projects");
+    std::string errors;
+    const int status = run({"/pm", "Projects/AirDuct.tovra"}, errors);
+    if (!c.sentence) {
+        EXPECT_EQ(status, 0) << errors;
+        EXPECT_NE(TempAppFolder::read(file).find("<QTY>2.5</QTY>"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(status, 1) << errors;
+    EXPECT_NE(errors.find(c.sentence), std::string::npos) << errors;
+    EXPECT_EQ(TempAppFolder::read(file), edited);
+    EXPECT_EQ(offersIn(program.path() / "Projects"), offersBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quotes, SavedRowFigureRun,
+    ::testing::Values(
+        SavedRowFigure{"QuantityWithADecimalComma", "2,5", "1190.50",
+                       "Quantità (QTY) della riga «FN-EXTRA»: «2,5» non è un numero come lo scrive il file del "
+                       "progetto, con il punto prima dei decimali (2.5)"},
+        SavedRowFigure{"PriceInItalianForm", "2.5", "1.190,50",
+                       "Prezzo (PRICE) della riga «FN-EXTRA»: «1.190,50» non è un numero come lo scrive il file del "
+                       "progetto, con il punto prima dei decimali (2.5)"},
+        SavedRowFigure{"AsTheFileWritesThem", "2.5", "1190.50", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace number_text_run_test

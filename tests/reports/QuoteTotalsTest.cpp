@@ -107,15 +107,26 @@ const TotalsCase kTotals[] = {
      {L"200.00", L"200.00", L"200.00"},
      {},
      L"200.00"},
-    // The second discount applies to what the first left: 10.5 % is kept to one decimal as the
-    // window stores it: 500 x (1 - 0.105) = 447.50; then 20 %: 358.00.
+    // The second discount applies to what the first left: 10.54 % is kept with its two decimals as
+    // the window stores it: 500 x 10.54 % = 52.70, leaving 447.30; then 20 % (89.46): 357.84.
     {"DiscountsApplyInTurn",
      {{{L"TPRICE_VAR", L"500.00"}}},
      {{L"DISC1", L"10.54"}, {L"DISC2", L"20"}},
      L"500.00",
-     {L"447.50", L"358.00", L"358.00"},
-     {L"52.50", L"89.50", L"0.00"},
-     L"358.00"},
+     {L"447.30", L"357.84", L"357.84"},
+     {L"52.70", L"89.46", L"0.00"},
+     L"357.84"},
+    // A file written with one decimal is read as it stands (7.8 % of 500.00: 39.00, leaving
+    // 461.00); one edited by hand with three decimals is billed with the two every document prints:
+    // 12.555 % is 12.56 %, 461.00 x 12.56 % = 57.8996, taken as 57.90 (12.555 % would take 57.88):
+    // 403.10.
+    {"StoredDiscountsKeepTwoDecimals",
+     {{{L"TPRICE_VAR", L"500.00"}}},
+     {{L"DISC1", L"7.8"}, {L"DISC2", L"12.555"}},
+     L"500.00",
+     {L"461.00", L"403.10", L"403.10"},
+     {L"39.00", L"57.90", L"0.00"},
+     L"403.10"},
     // 200 collectors: 139,767.60; 12.5 % of it is 17,470.95 (139,767.60 / 8), leaving 122,296.65.
     {"TwoHundredCollectorsWithTwelveAndAHalf",
      {kCollectors, kStore, kPumpGroup, kFluid},

@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -39,6 +43,9 @@ class OfferDocReportTest : public ::testing::Test
         LanguageStrings()[892] = L"Installatore";
         LanguageStrings()[893] = L"Cliente";
         LanguageStrings()[963] = L"Note";
+        // How an item the price list lacks is described where the set has no block of its own.
+        LanguageStrings().resize(31100);
+        LanguageStrings()[31052] = L"non presente nel listino";
         BatchMode = false; // the catalogue is made read-write
         OpenLogFileNamed(app.folder() + L"test.log");
         ASSERT_TRUE(TheCommonDb().Open(WideToUtf8(app.folder() + L"test.db").c_str()));
@@ -128,9 +135,10 @@ TEST_F(OfferDocReportTest, SampleOfferDocumentGivesTheFullOffer)
     EXPECT_NE(text.find("Articoli non presenti nel listino"), std::string::npos);
     EXPECT_NE(text.find("TANK-300\t\t1\t"), std::string::npos);
     EXPECT_NE(text.find("GHOST' OR '1'='1\t\t5\t"), std::string::npos);
-    // The generator given by its NAME is printed with its CODE; one found nowhere is not printed.
+    // The generator given by its NAME is printed with its CODE; one found nowhere is listed in its
+    // block as not in the price list, priced 0.
     EXPECT_NE(text.find("K24-A\tCaldaia a condensazione\tpz\t1\t1500.00\t1500.00\t"), std::string::npos);
-    EXPECT_EQ(text.find("NOWHERE"), std::string::npos);
+    EXPECT_NE(text.find("NOWHERE\tnon presente nel listino\t\t1\t0.00\t0.00\t"), std::string::npos) << text;
     EXPECT_NE(text.find("Totale generatori: 1500.00"), std::string::npos);
     EXPECT_NE(text.find("Totale di listino: 1521.00"), std::string::npos);
     EXPECT_NE(text.find("IVA: 22.0 %"), std::string::npos);
@@ -367,8 +375,10 @@ TEST_F(OfferDocReportTest, FirstRowStandsRightUnderTheColumnHeads)
     ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Relaz_Offer/Offer", app.folder() + L"house.tovra"));
     rtftest::RtfDocument doc;
     const std::string text = report("house_Offer.rtf", &doc);
-    // The rows of the document found in the price list: COLL-20 (printed without "#2"), BARE
-    // (found, no price), K24-A (the generator given by its name).
+    // Every item of the document: COLL-20 (printed without "#2"), TANK-300 (no description) and the
+    // code the price list lacks, both as not in the price list (this set has no block of missing
+    // items), BARE (found, no price), K24-A (the generator given by its name) and NOWHERE (not in
+    // the price list).
     const std::string heads = "Codice\tDescrizione\tQ.t\xe0\tPrezzo \x80\tSconto %\tTotale \x80\t\n";
     const size_t at = text.find(heads);
     ASSERT_NE(at, std::string::npos) << text;
@@ -377,13 +387,15 @@ TEST_F(OfferDocReportTest, FirstRowStandsRightUnderTheColumnHeads)
     const size_t close = text.find("Totale offerta", first);
     ASSERT_NE(close, std::string::npos) << text;
     const std::string rows = text.substr(first, close - first);
-    // Three rows, one line each and none empty in between, then the closing block.
+    // Six rows, one line each and none empty in between, then the closing block.
+    const char* codes[] = {"COLL-20\t", "TANK-300\tnon presente nel listino\t", "GHOST' OR '1'='1\tnon presente",
+                           "BARE\t",    "K24-A\t",                              "NOWHERE\tnon presente nel listino\t"};
     std::vector<std::string> lines;
-    for (size_t from = 0, end; (end = rows.find('\n', from)) != std::string::npos && lines.size() < 3; from = end + 1)
+    for (size_t from = 0, end;
+         (end = rows.find('\n', from)) != std::string::npos && lines.size() < std::size(codes); from = end + 1)
         lines.push_back(rows.substr(from, end - from));
-    ASSERT_EQ(lines.size(), 3u) << rows;
-    const char* codes[] = {"COLL-20\t", "BARE\t", "K24-A\t"};
-    for (size_t i = 0; i < 3; ++i)
+    ASSERT_EQ(lines.size(), std::size(codes)) << rows;
+    for (size_t i = 0; i < std::size(codes); ++i)
         EXPECT_EQ(lines[i].rfind(codes[i], 0), 0u) << "line " << i + 1 << " of\n" << rows;
     // Column heads and rows are consecutive rows of the table.
     bool headsRowFollowedByFirst = false;
@@ -396,6 +408,150 @@ TEST_F(OfferDocReportTest, FirstRowStandsRightUnderTheColumnHeads)
     ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", app.folder() + L"house.tovra"));
     const std::string offerta = report("house_Offerta.rtf");
     EXPECT_NE(offerta.find("Bormio"), std::string::npos) << offerta;
+}
+
+// Every number of an offer document is read as the program's language writes numbers, as the quote
+// window reads what a user types (here Italian: "12,5" is 12.5), or the offer is refused in one
+// sentence naming the file, the item, its key and the text as it stands; nothing is written and an
+// earlier report stays. Hand figures: 12.5 m of pipe at 12.00 = 150.00 (12 m billed 144.00 once).
+struct DocumentNumberCase {
+    const char* name;
+    const char* quantity;
+    const wchar_t* vat;       // WEB_IVA
+    const wchar_t* transport; // WEB_TRASPO
+    std::vector<std::string> printed; // lines of the offer; empty: refused
+    const char* refusal;              // the sentence, "%s" for the project path
+};
+
+const DocumentNumberCase kDocumentNumbers[] = {
+    // 150.00 with 22 % VAT (33.00): 183.00.
+    {"DecimalCommaQuantity", "12,5", L"22", L"0",
+     {"TUBO-20\tTubo DN 20\tm\t12,5\t12,00\t150,00\t", "Totale di listino: 150,00", "IVA: 22,0 % (33,00 ",
+      "Totale offerta: 183,00"},
+     nullptr},
+    // 2.5 % transport on 150.00 = 3.75, taxable 153.75, 22 % VAT 33.825 (33.83): 187.58.
+    {"DecimalCommaTransport", "12,5", L"22", L"2,5",
+     {"Trasporto: 2,5 % (3,75 ", "Imponibile: 153,75", "IVA: 22,0 % (33,83 ", "Totale offerta: 187,58"},
+     nullptr},
+    // 22.5 % of 150.00 = 33.75: 183.75.
+    {"VatWithTwoDecimals", "12,5", L"22,5", L"", {"IVA: 22,5 % (33,75 ", "Totale offerta: 183,75"}, nullptr},
+    {"LettersForAQuantity", "abc", L"22", L"0", {},
+     "item 1 (\"TUBO-20\") of \"solarOffer\" in %s has the quantity q \"abc\", which is not a number (a quantity is "
+     "written as 12,5); no offer was written"},
+    {"EmptyQuantity", "", L"22", L"0", {},
+     "item 1 (\"TUBO-20\") of \"solarOffer\" in %s has the quantity q \"\", which is empty; no offer was written"},
+    {"HexadecimalQuantity", "0x10", L"22", L"0", {},
+     "item 1 (\"TUBO-20\") of \"solarOffer\" in %s has the quantity q \"0x10\", which is not a number (a quantity "
+     "is written as 12,5); no offer was written"},
+    {"ExponentQuantity", "1e9", L"22", L"0", {},
+     "item 1 (\"TUBO-20\") of \"solarOffer\" in %s has the quantity q \"1e9\", which is not a number (a quantity "
+     "is written as 12,5); no offer was written"},
+    {"NegativeQuantity", "-2", L"22", L"0", {},
+     "item 1 (\"TUBO-20\") of \"solarOffer\" in %s has the quantity q \"-2\", which is negative; no offer was "
+     "written"},
+    {"ThousandsOrDecimals", "1.500", L"22", L"0", {},
+     "item 1 (\"TUBO-20\") of \"solarOffer\" in %s has the quantity q \"1.500\", where the point may mean "
+     "thousands or decimals; no offer was written"},
+    // 10^14 m at 12.00 is more than any price kept (10^13 EUR).
+    {"QuantityBeyondAnyPrice", "100000000000000", L"22", L"0", {},
+     "item 1 (\"TUBO-20\") of \"solarOffer\" in %s has the quantity q \"100000000000000\", a number too large to "
+     "bill; no offer was written"},
+    {"NegativeVat", "12,5", L"-10", L"0", {},
+     "the VAT WEB_IVA of %s is \"-10\", outside 0 to 100 %; no offer was written"},
+    {"VatAboveTheWhole", "12,5", L"150", L"0", {},
+     "the VAT WEB_IVA of %s is \"150\", outside 0 to 100 %; no offer was written"},
+    {"VatWithThreeDecimals", "12,5", L"22,125", L"0", {},
+     "the VAT WEB_IVA of %s is \"22,125\", with more than the two decimals an offer prints; no offer was written"},
+    {"TransportInExponentForm", "12,5", L"22", L"1e3", {},
+     "the transport WEB_TRASPO of %s is \"1e3\", which is not a number (a percent is written as 12,5); no offer "
+     "was written"},
+};
+
+void PrintTo(const DocumentNumberCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocumentNumberTest : public OfferDocReportTest, public ::testing::WithParamInterface<DocumentNumberCase>
+{
+};
+
+TEST_P(DocumentNumberTest, ReadAsTheLanguageWritesThemOrRefusedNamingItemAndKey)
+{
+    const DocumentNumberCase& c = GetParam();
+    LanguageStrings()[26048] = L",";
+    LanguageStrings()[26049] = L".";
+    addItem({{L"CODE", L"TUBO-20"}, {L"NAME", L"Tubo 20"}, {L"DESC", L"Tubo DN 20"}, {L"UM", L"m"}, {L"PRICE", L"12"}});
+    sub.projectVars.Set(L"WEB_IVA", c.vat);
+    sub.projectVars.Set(L"WEB_TRASPO", c.transport);
+    load(std::string("<document><projects><project type=\"solar\"><solarOffer><list><i><c>TUBO-20</c><q>") +
+         c.quantity + "</q></i></list></solarOffer></project></projects></document>");
+    const std::wstring project = app.folder() + L"p.tovra";
+    app.write("p_Offerta.rtf", "earlier");
+    std::wstring why;
+    bool refused = false;
+    const bool written =
+        GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, L"Offerta", project, &why, &refused);
+    if (c.printed.empty()) {
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(refused);
+        std::string sentence = c.refusal;
+        sentence.replace(sentence.find("%s"), 2, WideToUtf8(project));
+        EXPECT_EQ(WideToUtf8(why), sentence);
+        EXPECT_EQ(TempAppFolder::read(app.path() / "p_Offerta.rtf"), "earlier");
+        return;
+    }
+    ASSERT_TRUE(written) << WideToUtf8(why);
+    const std::string text = report("p_Offerta.rtf");
+    for (const std::string& line : c.printed)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Offer, DocumentNumberTest, ::testing::ValuesIn(kDocumentNumbers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An item the price list lacks is printed in every layout: in "Offerta" a solar item in its block
+// of missing items and a generator in its own block, in the quote window's layout "Offer" each in
+// its block, described as not in the price list and priced 0; the caller is given every item priced
+// 0 for want of a price, to name them. The totals are the priced items': 2 x 10.50 = 21.00.
+TEST_F(OfferDocReportTest, ItemsThePriceListLacksArePrintedInEveryLayoutAndNamed)
+{
+    fs::copy(fs::path(TOVRA_SOURCE_DIR) / "Data/Relaz_Offer", app.path() / "Data/Relaz_Offer",
+             fs::copy_options::recursive);
+    sub.projectVars.Set(L"WEB_IVA", L"0");
+    load("<document><projects><project type=\"solar\"><solarOffer><list><i><c>COLL-20#2</c><q>2</q></i>"
+         "<i><c>GHOST</c><q>3</q></i></list></solarOffer><boilerOffer><list><i><c>CALDAIA-X</c><q>1</q></i>"
+         "<i><c>MEMO</c><q>Posa inclusa</q></i></list></boilerOffer></project></projects></document>");
+    for (const wchar_t* set : {L"Offerta", L"Relaz_Offer/Offer"}) {
+        SCOPED_TRACE(WideToUtf8(set));
+        std::vector<std::wstring> unpriced;
+        std::wstring why;
+        ASSERT_TRUE(GeneraOffertaRtf(sub, testsupport::ProgramContext(), &tree, set, app.folder() + L"p.tovra", &why,
+                                     nullptr, &unpriced))
+            << WideToUtf8(why);
+        EXPECT_EQ(unpriced, (std::vector<std::wstring>{L"GHOST", L"CALDAIA-X"}));
+        const bool offerta = std::wstring(set) == L"Offerta";
+        rtftest::RtfDocument doc;
+        const std::string text = report(offerta ? "p_Offerta.rtf" : "p_Offer.rtf", &doc);
+        if (offerta) {
+            EXPECT_NE(text.find("Articoli non presenti nel listino"), std::string::npos) << text;
+            EXPECT_NE(text.find("GHOST\t\t3\t"), std::string::npos) << text;
+            EXPECT_NE(text.find("CALDAIA-X\tnon presente nel listino\t\t1\t0.00\t0.00\t"), std::string::npos) << text;
+            EXPECT_NE(text.find("Totale offerta: 21.00"), std::string::npos) << text;
+        } else {
+            std::map<std::string, std::vector<std::string>> rows;
+            for (const std::vector<std::string>& cells : doc.tableRows)
+                if (cells.size() == 6)
+                    rows[cells[0]] = cells;
+            for (const char* code : {"GHOST", "CALDAIA-X"}) {
+                ASSERT_TRUE(rows.count(code)) << code << "\n" << text;
+                EXPECT_EQ(rows[code][1], "non presente nel listino") << code;
+                EXPECT_EQ(rows[code][5], "0.00") << code;
+            }
+            EXPECT_NE(text.find("Totale offerta (IVA esclusa) [\x80]: 21.00"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("MEMO\t"), std::string::npos) << text;
+    }
 }
 
 } // namespace

@@ -446,9 +446,9 @@ void QuoteDialog::ShowRow(int gridRow)
             m_grid->SetCellBackgroundColour(wr, col, kWhite);
             m_grid->SetReadOnly(wr, col, false);
         }
-        if (row.unknownPrice)
+        if (row.unknownPrice || row.priceRefused)
             m_grid->SetCellTextColour(wr, kColPrice, *wxRED);
-        if (row.quantityFailed)
+        if (row.quantityFailed || row.quantityRefused)
             m_grid->SetCellTextColour(wr, kColQty, *wxRED);
     }
     m_grid->SetCellBackgroundColour(wr, 0, Rgb(row.headerColour));

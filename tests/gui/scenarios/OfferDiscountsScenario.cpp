@@ -264,6 +264,64 @@ TEST_F(OfferDiscounts, RowDiscountOfTheFlueAssembly)
         2422.30, 2237.30, {"FN-AUREA24B", "10,0\t1.665,00"});
 }
 
+// Discounts typed with two decimals are shown as they are billed and printed with both. On the
+// equation plant's quote (11,580.00): "12,55" on the heat pump's row (6,350.00 less 796.925, taken
+// as 796.93: 5,553.07), "4,25" on the group of the solar parts (1,640.00 less 69.70 = 1,570.30,
+// 1,190.00 less 50.575 (50.58) = 1,139.42, 420.00 less 17.85 = 402.15: 3,111.87 of 3,250.00) and
+// "7,77" in "Sconto 2 %": the rows come to 11,580.00 - 796.93 - 138.13 = 10,644.94, less 7.77 %
+// (827.111838, taken as 827.11) = 9,817.83. The grid shows 12.55 and 4.25, the field keeps 7,77,
+// the offers print 12,55, 4,25 and 7,77 beside the amounts they bill, the sheet's discount cell
+// holds 12.55 with two decimals.
+TEST_F(OfferDiscounts, DiscountsWithTwoDecimalsAreShownAndPrintedAsBilled)
+{
+    SolarDoc* sub = OpenSample("EquationPlant.tovra");
+    ASSERT_NE(sub, nullptr);
+    CalculateAndApply();
+    DiscountAndPrint(
+        0,
+        [](quoteui::QuoteDialog& dialog) {
+            wxGrid* grid = dialog.Grid();
+            const int pump = RowOf(grid, "FN-AEROS6");
+            ASSERT_GE(pump, 0) << "the heat pump is not billed";
+            ASSERT_TRUE(EditGridCell(grid, pump, quoteui::kColDiscount, "12,55"));
+            ASSERT_TRUE(Pump([&] { return grid->GetCellValue(pump, quoteui::kColAmount) == "5553.07"; }, 3000))
+                << grid->GetCellValue(pump, quoteui::kColAmount).utf8_string();
+            EXPECT_EQ(grid->GetCellValue(pump, quoteui::kColDiscount).utf8_string(), "12.55");
+            Step("12,55 on the heat pump");
+            const int group = GroupOf(grid, "FN-SOLISF25");
+            ASSERT_GE(group, 0) << "the collectors are in no group";
+            ASSERT_TRUE(EditGridCell(grid, group, quoteui::kColDiscount, "4,25"));
+            ASSERT_TRUE(Pump([&] { return grid->GetCellValue(group, quoteui::kColAmount) == "3111.87"; }, 3000))
+                << grid->GetCellValue(group, quoteui::kColAmount).utf8_string();
+            EXPECT_EQ(grid->GetCellValue(group, quoteui::kColDiscount).utf8_string(), "4.25");
+            const int collectors = RowOf(grid, "FN-SOLISF25");
+            ASSERT_GE(collectors, 0);
+            EXPECT_EQ(grid->GetCellValue(collectors, quoteui::kColDiscount).utf8_string(), "4.25");
+            Step("4,25 on the solar parts");
+            ASSERT_TRUE(TypeInto(dialog.DiscountField(1), "7,77"));
+            ASSERT_TRUE(Pump([&] { return dialog.TotalField()->GetValue() == "9817.83"; }, 3000))
+                << dialog.TotalField()->GetValue().utf8_string();
+            EXPECT_EQ(dialog.DiscountField(1)->GetValue().utf8_string(), "7,77");
+            EXPECT_FALSE(dialog.RefusalText()->IsShown()) << dialog.RefusalText()->GetLabelText().utf8_string();
+        },
+        11580.00, 9817.83,
+        {"12,55\t5.553,07", "4,25\t1.570,30", "4,25\t1.139,42", "4,25\t402,15", "Totale\t10.644,94",
+         "Sconto 2 % 7,77\t-827,11", "Totale dopo gli sconti\t9.817,83"});
+    const testsupport::Sheet sheet = testsupport::ReadSheet(sheetPath);
+    ASSERT_TRUE(sheet.ok) << sheet.error;
+    bool found = false;
+    for (const auto& [ref, cell] : sheet.cells)
+        if (ref[0] == 'A' && cell.text == "FN-AEROS6") {
+            const testsupport::SheetCell* discount = sheet.at("H" + ref.substr(1));
+            ASSERT_TRUE(discount && discount->number);
+            EXPECT_EQ(std::stod(discount->text), 12.55);
+            EXPECT_EQ(discount->format, "0.00");
+            found = true;
+        }
+    EXPECT_TRUE(found) << "the heat pump is not in the sheet";
+    EXPECT_EQ(sub->projectVars.Get(L"DISC2", L""), L"7.77");
+}
+
 // What a designer types is read as meant or refused where it is typed, naming the field, and
 // nothing refused is billed. On the equation plant's quote (11,580.00): "150" in "Sconto 1 %" is
 // refused (the quote stays at 11,580.00, the 15 % on the way never billed); "12,5", the Italian

@@ -288,6 +288,26 @@ TEST_F(QuoteModelTest, CascadeDiscountsAndRefusedTexts)
     EXPECT_EQ(sub->projectVars.Get(L"TOTAL", L""), L"800.00");
 }
 
+// A cascade discount is billed with two decimals at most; the field shows, when the quote opens,
+// the figure it bills: a file written with one decimal as it stands ("7.8"), one edited by hand
+// with three ("12.555") rounded as it is billed (12.56 %). By hand: 1000.00 less 7.8 % = 922.00;
+// less 12.56 % (115.8032, taken as 115.80) = 806.20.
+TEST_F(QuoteModelTest, StoredCascadeDiscountsShowWhatTheyBill)
+{
+    sub->quoteRows.Add(Row(L"T", L"", L"1", L"1000"));
+    sub->projectVars.Set(L"DISC1", L"7.8");
+    sub->projectVars.Set(L"DISC2", L"12.555");
+    QuoteModel model(*sub);
+    model.Fill(false);
+    const std::array<std::wstring, 3> fields = model.StoredDiscounts();
+    EXPECT_EQ(fields[0], L"7.8");
+    EXPECT_EQ(fields[1], L"12.56");
+    EXPECT_EQ(fields[2], L"0.0");
+    const QuoteTotals totals = model.UpdateTotals(fields);
+    EXPECT_EQ(totals.total, 80620); // in cents
+    EXPECT_EQ(sub->projectVars.Get(L"DISC2", L""), L"12.56");
+}
+
 TEST_F(QuoteModelTest, BillOfMaterialsLinesOnlyAboveOne)
 {
     sub->quoteRows.Add(Row(L"T", L"", L"1", L"1002"));
@@ -404,7 +424,7 @@ TEST_F(QuoteModelTest, GroupDiscountReachesEveryRowOfTheGroup)
     // Refilled: A = 200 list, 170 after 15 %.
     model.Fill(false);
     EXPECT_EQ(model.Groups()[0].discountedTotal, 17000); // in cents
-    EXPECT_EQ(model.Rows()[0].cells[kColDiscount], L"15.00");
+    EXPECT_EQ(model.Rows()[0].cells[kColDiscount], L"15.0");
     EXPECT_EQ(model.Rows()[0].headerColour, kColourDiscount);
 }
 
@@ -441,13 +461,13 @@ TEST_F(QuoteModelTest, GroupTotalsAndTotalFollowEveryEdit)
     // Hand sums: A = 100 + 40 = 140, B = 2 x 50 = 100, total 240.
     const Edit edits[] = {
         // A2 quantity 1 -> 3: A = 100 + 120 = 220; total 320.
-        {"quantity of A2", rowA2, L"QTY", L"3", L"220.00", L"0.00", L"220.00", L"100.00", L"320.00"},
+        {"quantity of A2", rowA2, L"QTY", L"3", L"220.00", L"0.0", L"220.00", L"100.00", L"320.00"},
         // A1 discount 10 %: A = 90 + 120 = 210 of 220 (4.55 %); total 310.
         {"discount of A1", rowA1, L"DISCOUNT", L"10", L"220.00", L"4.55", L"210.00", L"100.00", L"310.00"},
         // Group A discount 20 %: A = 80 + 96 = 176; total 276.
-        {"discount of group A", 0, L"", L"20", L"220.00", L"20.00", L"176.00", L"100.00", L"276.00"},
+        {"discount of group A", 0, L"", L"20", L"220.00", L"20.0", L"176.00", L"100.00", L"276.00"},
         // B1 price 50 -> 30: B = 60; total 236.
-        {"price of B1", rowB1, L"PRICE", L"30", L"220.00", L"20.00", L"176.00", L"60.00", L"236.00"},
+        {"price of B1", rowB1, L"PRICE", L"30", L"220.00", L"20.0", L"176.00", L"60.00", L"236.00"},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.what);
@@ -629,7 +649,10 @@ TEST_F(QuoteModelTest, RowsWithoutPriceArePricedZeroWithAWarning)
     Vars unknown = Row(L"U", L"", L"3", L"");
     unknown.Remove(L"PRICE");
     sub->quoteRows.Add(unknown);
-    sub->quoteRows.Add(Row(L"W", L"", L"1", L"12abc"));
+    // A price the price list gives that is no number: the pricing marks the row unpriced.
+    Vars marked = Row(L"W", L"", L"1", L"12abc");
+    marked.Set(L"UNPRICED", L"1");
+    sub->quoteRows.Add(marked);
     QuoteModel model(*sub);
     model.Fill(false);
     EXPECT_EQ(model.UnknownPriceCount(), 2);
@@ -673,6 +696,50 @@ TEST_F(QuoteModelTest, NamesThePartsWithoutAPriceOrAQuantity)
     model.Fill(false);
     EXPECT_EQ(model.UnknownPriceCount(), 0);
     EXPECT_EQ(model.FindingsText(), L"Senza quantità: Tubo DN 20 (FN-TS-020): Tubo DN 20 non ha il valore LENGHT");
+}
+
+// A saved row's quantity and price are read as the project file writes numbers ('.' before the
+// decimals): "2,5" and "1.190,50" are no figures to bill, not a quantity of 2 and a part without a
+// price. The window shows them as they stand, bills the row nothing, names the row and its field
+// (text 31051) until the figure is corrected and keeps the row's texts; typed again in its cell, the
+// quantity is read as the user types it. By hand: 2.5 m at 12.00 = 30.00; 2.5 x 1,190.50 =
+// 2,976.25.
+TEST_F(QuoteModelTest, SavedRowFiguresAreReadAsTheFileWritesThem)
+{
+    const testsupport::ShippedLanguageTexts italian;
+    sub->quoteRows.Add(Row(L"FN-A300", L"", L"2,5", L"1190.50"));
+    sub->quoteRows.Add(Row(L"FN-GRUPPO", L"", L"1", L"1.190,50"));
+    sub->quoteRows.Add(Row(L"FN-TUBO", L"", L"2.5", L"12"));
+    QuoteModel model(*sub);
+    model.Fill(false);
+    ASSERT_EQ(model.GridRowCount(), 3);
+    EXPECT_EQ(model.Rows()[0].cells[kColQty], L"2,5");
+    EXPECT_TRUE(model.Rows()[0].quantityRefused);
+    EXPECT_EQ(model.Rows()[0].cells[kColListAmount], L"0.00");
+    EXPECT_EQ(model.Rows()[1].cells[kColPrice], L"1.190,50");
+    EXPECT_TRUE(model.Rows()[1].priceRefused);
+    EXPECT_FALSE(model.Rows()[1].unknownPrice);
+    EXPECT_EQ(model.UnknownPriceCount(), 0);
+    EXPECT_EQ(model.FindingsText(), L"");
+    EXPECT_EQ(model.Rows()[2].cells[kColListAmount], L"30.00");
+    EXPECT_FALSE(model.Rows()[2].quantityRefused || model.Rows()[2].priceRefused);
+    EXPECT_EQ(sub->quoteRows[0].Get(L"QTY", L""), L"2,5");
+    EXPECT_EQ(sub->quoteRows[1].Get(L"PRICE", L""), L"1.190,50");
+    const std::wstring quantity = L"Quantità (QTY) della riga «FN-A300»: «2,5» non è un numero come lo scrive il file "
+                                  L"del progetto, con il punto prima dei decimali (2.5)";
+    EXPECT_EQ(model.Refusal(), quantity);
+    EXPECT_EQ(model.StoredRefusal(), quantity);
+    EXPECT_FALSE(model.UpdateTotals({L"0", L"0", L"0"}).billable);
+    ASSERT_EQ(model.EditItemCell(1, L"QTY", L"2,5"), EditResult::Stored) << WideToUtf8(model.Refusal());
+    EXPECT_EQ(sub->quoteRows[0].Get(L"QTY", L""), L"2.5");
+    EXPECT_EQ(model.Rows()[0].cells[kColListAmount], L"2976.25");
+    EXPECT_EQ(model.StoredRefusal(), L"Prezzo (PRICE) della riga «FN-GRUPPO»: «1.190,50» non è un numero come lo "
+                                     L"scrive il file del progetto, con il punto prima dei decimali (2.5)");
+    // The price written as the file writes it: nothing is named, the quote is billed.
+    sub->quoteRows[1].Set(L"PRICE", L"1190.50");
+    model.Fill(false);
+    EXPECT_EQ(model.StoredRefusal(), L"");
+    EXPECT_TRUE(model.UpdateTotals({L"0", L"0", L"0"}).billable);
 }
 
 // A group whose rows the price list raises (10 % on one of two rows of 100: 210 for 200) prints
@@ -789,7 +856,8 @@ const TypedLanguage kItalianTexts{
      {32763, L"%s: uno sconto va da -100 %% (una maggiorazione) a 100 %%, non %s %%"},
      {32764, L"%s; il preventivo resta a %s %%."},
      {32765, L"%s del gruppo «%s»"},
-     {32766, L"%s della riga «%s»"}}};
+     {32766, L"%s della riga «%s»"},
+     {31050, L"%s: uno sconto ha al più due decimali, non %s %%"}}};
 const TypedLanguage kEnglishTexts{L".",
                                   L",",
                                   {{279, L"Discount %"},
@@ -804,7 +872,8 @@ const TypedLanguage kEnglishTexts{L".",
                                    {32763, L"%s: a discount is from -100 %% (a surcharge) to 100 %%, not %s %%"},
                                    {32764, L"%s; the quote keeps %s %%."},
                                    {32765, L"%s of the group «%s»"},
-                                   {32766, L"%s of the row «%s»"}}};
+                                   {32766, L"%s of the row «%s»"},
+                                   {31050, L"%s: a discount has at most two decimals, not %s %%"}}};
 
 // Where a text is typed: a cascade discount field, the discount of the group, or a cell of the row.
 enum class Typed { Cascade1, GroupDiscount, RowDiscount, Quantity, Price };
@@ -832,6 +901,11 @@ const TypedRow kTypedRows[] = {
     {"NegativeDiscountIsASurcharge", &kItalianTexts, Typed::Cascade1, L"-5", true, L"1050.00", L""},
     {"SurchargeWithADecimalComma", &kItalianTexts, Typed::Cascade1, L"-2,5", true, L"1025.00", L""},
     {"SurchargeDoublingThePrice", &kItalianTexts, Typed::Cascade1, L"-100", true, L"2000.00", L""},
+    // Two decimals are billed as typed: 1000.00 less 7.77 % = 922.30; a third is refused rather than
+    // billed as a figure nobody typed.
+    {"TwoDecimalsInACascadeField", &kItalianTexts, Typed::Cascade1, L"7,77", true, L"922.30", L""},
+    {"ThreeDecimalsInACascadeField", &kItalianTexts, Typed::Cascade1, L"7,777", false, L"1000.00",
+     L"Sconto 1 %: uno sconto ha al più due decimali, non 7,777 %; il preventivo resta a 0,0 %."},
     {"MoreThanDoublingIsRefused", &kItalianTexts, Typed::Cascade1, L"-100,5", false, L"1000.00",
      L"Sconto 1 %: uno sconto va da -100 % (una maggiorazione) a 100 %, non -100,5 %; il preventivo resta a 0,0 %."},
     {"ItalianCommaInEnglish", &kEnglishTexts, Typed::Cascade1, L"12,5", false, L"1000.00",
@@ -849,6 +923,13 @@ const TypedRow kTypedRows[] = {
      L"Discount % of the row «B1»: a discount is from -100 % (a surcharge) to 100 %, not 150 %"},
     // The row 5 % dearer: 1050.00.
     {"SurchargeOnARow", &kItalianTexts, Typed::RowDiscount, L"-5", true, L"1050.00", L""},
+    // 1000.00 less 12.55 % (125.50): 874.50; 0.04 % off the group (0.40): 999.60; 2.25 % more on
+    // the row (22.50): 1022.50.
+    {"TwoDecimalsOnARow", &kItalianTexts, Typed::RowDiscount, L"12,55", true, L"874.50", L""},
+    {"TwoDecimalsOnAGroup", &kItalianTexts, Typed::GroupDiscount, L"0,04", true, L"999.60", L""},
+    {"TwoDecimalSurchargeOnARow", &kItalianTexts, Typed::RowDiscount, L"-2,25", true, L"1022.50", L""},
+    {"ThreeDecimalsOnARow", &kEnglishTexts, Typed::RowDiscount, L"12.555", false, L"1000.00",
+     L"Discount % of the row «B1»: a discount has at most two decimals, not 12.555 %"},
     // 2.5 x 500 = 1250.00.
     {"ItalianCommaInAQuantity", &kItalianTexts, Typed::Quantity, L"2,5", true, L"1250.00", L""},
     {"QuantityCutAtItsLetter", &kItalianTexts, Typed::Quantity, L"3x", false, L"1000.00",

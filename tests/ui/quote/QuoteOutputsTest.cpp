@@ -269,9 +269,10 @@ TEST_F(QuoteOutputsTest, OfferNameNeverLeavesTheTemplateFolder)
 
 } // namespace
 
-// While the quote holds a discount outside -100 to 100 % (a project file edited by hand), neither
-// sheet nor any offer is written or opened: each command says the field's sentence instead.
-TEST_F(QuoteOutputsTest, NoOutputWhileADiscountIsOutsideItsRange)
+// While the quote holds a discount outside -100 to 100 %, or a row whose quantity or price is not a
+// number as the project file writes one (a project file edited by hand), neither sheet nor any
+// offer is written or opened: each command says the field's sentence instead.
+TEST_F(QuoteOutputsTest, NoOutputWhileAStoredFigureCannotBeBilled)
 {
     const testsupport::ShippedLanguageTexts italian;
     const std::filesystem::path projects = app.path() / "jobs";
@@ -283,6 +284,8 @@ TEST_F(QuoteOutputsTest, NoOutputWhileADiscountIsOutsideItsRange)
         const wchar_t* field; // DISC1..3
         const wchar_t* value;
         const wchar_t* sentence;
+        const wchar_t* qty = L"1";
+        const wchar_t* price = L"10";
     };
     const Case cases[] = {
         {"CascadeAbove", L"0", L"DISC1", L"150",
@@ -293,6 +296,14 @@ TEST_F(QuoteOutputsTest, NoOutputWhileADiscountIsOutsideItsRange)
          L"Sconto % della riga «A1»: uno sconto va da -100 % (una maggiorazione) a 100 %, non 100.5 %"},
         {"RowBelowMinusHundred", L"-101", L"DISC2", L"0",
          L"Sconto % della riga «A1»: uno sconto va da -100 % (una maggiorazione) a 100 %, non -101 %"},
+        {"QuantityWithADecimalComma", L"0", L"DISC1", L"0",
+         L"Quantità (QTY) della riga «A1»: «2,5» non è un numero come lo scrive il file del progetto, con il punto "
+         L"prima dei decimali (2.5)",
+         L"2,5"},
+        {"PriceInItalianForm", L"0", L"DISC1", L"0",
+         L"Prezzo (PRICE) della riga «A1»: «1.190,50» non è un numero come lo scrive il file del progetto, con il "
+         L"punto prima dei decimali (2.5)",
+         L"1", L"1.190,50"},
     };
     const std::vector<std::pair<const char*, std::function<std::wstring(QuoteModel&)>>> commands = {
         {"Sheet",
@@ -321,7 +332,8 @@ TEST_F(QuoteOutputsTest, NoOutputWhileADiscountIsOutsideItsRange)
         for (const auto& [command, run] : commands) {
             SCOPED_TRACE(std::string(c.name) + " " + command);
             sub->quoteRows.clear();
-            Vars row = Row(L"A1", L"A", L"10");
+            Vars row = Row(L"A1", L"A", c.price);
+            row.Set(L"QTY", c.qty);
             row.Set(L"DISCOUNT", c.rowDiscount);
             sub->quoteRows.Add(row);
             sub->projectVars.Set(L"DISC1", L"0.0");

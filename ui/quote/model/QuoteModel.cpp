@@ -46,10 +46,34 @@ const wchar_t* const kCascadeNames[3] = {L"DISC1", L"DISC2", L"DISC3"};
 // What Vars::GetFloat adds for a missing field: its default written "%f".
 const wchar_t* const kZero = L"0.000000";
 
-// A percent (a group's discount) with decimals places, in the C form the grid shows.
+// A percent (the bill-of-materials difference) with decimals places, in the C form the grid shows.
 std::wstring percentText(double value, int decimals)
 {
     return money::FixedText(money::DecimalOf(value), decimals);
+}
+
+// The discount group g shows and prints (QuoteGroup::percent): the discount its rows share, else
+// the share of its list total that their discounts take off, to two decimals.
+void settleGroupDiscount(QuoteGroup& g)
+{
+    if (g.shared)
+        g.percent = g.sharedDiscount;
+    else if (g.listTotal != 0)
+        g.percent = money::DecimalOf(static_cast<double>(g.listTotal - g.discountedTotal) /
+                                         static_cast<double>(g.listTotal) * 100.0,
+                                     15)
+                        .Rounded(quote::kDiscountDecimals);
+    else
+        g.percent = money::Decimal();
+    g.discount = g.percent.ToDouble() + 0.0;
+}
+
+// A row's figure shown as it stands when it is no number to bill (StoredFigureRefusal names it).
+bool heldAsNumber(const Vars& row, const wchar_t* name)
+{
+    money::Decimal value;
+    const std::wstring text = Trim(quote::ValueOf(row, name));
+    return text.empty() || money::ReadDecimal(text, value);
 }
 
 // The effective discount of a row: minus VARIAZ when that is not 0, else DISCOUNT (the fields
@@ -80,7 +104,7 @@ bool PriceKnown(Vars& row)
 {
     double value = 0;
     return ReadNumberText(row.Get(keys::kPrice, L""), value) && std::isfinite(static_cast<float>(value)) &&
-           !quote::IsUnpriced(row);
+           heldAsNumber(row, keys::kPrice) && !quote::IsUnpriced(row);
 }
 
 // Removes every row carrying mark = "TRUE"; returns how many.
@@ -112,6 +136,10 @@ bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool di
     }
     if (discount && !quote::DiscountInRange(read.value)) {
         refusal = FormatLanguageString(txt::DiscountIsFromSurcharge, {label, typed});
+        return false;
+    }
+    if (discount && money::DecimalOf(read.value).scale > quote::kDiscountDecimals) {
+        refusal = FormatLanguageString(txt::DiscountHasAtMost, {label, typed});
         return false;
     }
     value = read.value;
@@ -172,7 +200,8 @@ void QuoteModel::BuildLevelGroups(bool keep)
     std::map<std::wstring, size_t> index;
     for (Vars& row : m_sub.quoteRows) {
         const std::wstring level = row.Get(keys::kLevel1, L"");
-        const money::Decimal quantity = money::LeadingDecimal(row.Get(keys::kQty, kZero));
+        row.Get(keys::kQty, kZero);
+        const money::Decimal quantity = quote::RowQuantity(row);
         const money::Cents t = money::AmountOf(quantity, PriceKnown(row) ? quote::RowUnitPrice(row) : 0);
         const money::Decimal d = RowDiscount(row);
         const money::Cents a = money::AfterDiscount(t, d);
@@ -187,7 +216,7 @@ void QuoteModel::BuildLevelGroups(bool keep)
             g.shown = InProgramLanguage(row, keys::kLevel1);
             g.listTotal = t;
             g.discountedTotal = a;
-            g.discount = d.ToDouble();
+            g.sharedDiscount = d;
             g.origin = origin;
             g.notes = note;
             index.emplace(level, m_groups.size());
@@ -196,6 +225,7 @@ void QuoteModel::BuildLevelGroups(bool keep)
             QuoteGroup& g = m_groups[it->second];
             g.listTotal = money::Add(g.listTotal, t);
             g.discountedTotal = money::Add(g.discountedTotal, a);
+            g.shared = g.shared && d == g.sharedDiscount;
             if (!origin.empty())
                 g.origin = origin;
             if (!note.empty())
@@ -203,8 +233,10 @@ void QuoteModel::BuildLevelGroups(bool keep)
         }
     }
     // Groups keep their open flag by position.
-    for (size_t g = 0; g < m_groups.size(); ++g)
+    for (size_t g = 0; g < m_groups.size(); ++g) {
         m_groups[g].open = keep && g < flags.size() ? flags[g] : false;
+        settleGroupDiscount(m_groups[g]);
+    }
 }
 
 void QuoteModel::Fill(bool keep)
@@ -229,10 +261,7 @@ void QuoteModel::Fill(bool keep)
             out.group = static_cast<int>(g);
             out.cells[kColCode] = group.shown.empty() ? group.name : group.shown;
             out.cells[kColListAmount] = money::CentsText(group.listTotal);
-            if (group.listTotal != 0)
-                group.discount = static_cast<double>(group.discountedTotal - group.listTotal) /
-                                     static_cast<double>(group.listTotal) * -100.0 + 0.0;
-            out.cells[kColDiscount] = percentText(group.discount, 2);
+            out.cells[kColDiscount] = quote::PercentText(group.percent);
             out.cells[kColAmount] = money::CentsText(group.discountedTotal);
             if (!group.notes.empty()) {
                 out.tip = group.notes;
@@ -253,8 +282,10 @@ void QuoteModel::Fill(bool keep)
         out.cells[kColDesc] = row.Get(keys::kDesc, L"");
         out.cells[kColPriceList] = row.Get(L"PRICE_LIST", L"");
         out.cells[kColUm] = InProgramLanguage(row, keys::kUm);
-        // The quantity exactly as stored, shown (and stored again) with the row's decimals.
-        const money::Decimal stored = money::LeadingDecimal(row.Get(keys::kQty, kZero));
+        // The quantity exactly as stored, shown (and stored again) with the row's decimals; one that
+        // is not a number as the file writes it ("2,5") is shown as it stands and billed nothing.
+        const bool quantityHeld = heldAsNumber(row, keys::kQty);
+        const money::Decimal stored = quote::RowQuantity(row);
         int n = ReadLeadingInt(row.Get(keys::kQtyNdec, L"-1"));
         if (n == -1) {
             n = quantityDecimals(stored);
@@ -262,11 +293,16 @@ void QuoteModel::Fill(bool keep)
         }
         n = std::max(0, std::min(n, 9));
         const money::Decimal quantity = stored.Rounded(n);
-        row.Set(keys::kQty, money::FixedText(quantity, n));
+        if (quantityHeld)
+            row.Set(keys::kQty, money::FixedText(quantity, n));
         out.qtyDecimals = n;
         out.cells[kColQty] = row.Get(keys::kQty, L"");
+        // A price that is not a number as the file writes it ("1.190,50") is no missing price: it is
+        // shown as it stands, billed nothing and named (StoredRefusal) until it is corrected.
+        out.priceRefused = !heldAsNumber(row, keys::kPrice) && quote::ValueOf(row, quote::kUnpricedField) != L"1";
+        out.quantityRefused = !quantityHeld;
         // A row without a usable price (an item the catalogue does not price) is listed at 0.
-        out.unknownPrice = !PriceKnown(row);
+        out.unknownPrice = !out.priceRefused && !PriceKnown(row);
         if (out.unknownPrice) {
             ++m_unknownPrices;
             m_unpricedParts.push_back(quote::PartLabel(row));
@@ -277,13 +313,13 @@ void QuoteModel::Fill(bool keep)
         if (out.quantityFailed)
             m_failedParts.push_back(quote::PartLabel(row) + L": " + failed);
         // The unit price to the cent, the amounts in whole cents (QuoteTotals.h).
-        const money::Cents price = out.unknownPrice ? 0 : quote::RowUnitPrice(row);
-        out.cells[kColPrice] = money::CentsText(price);
+        const money::Cents price = out.unknownPrice || out.priceRefused ? 0 : quote::RowUnitPrice(row);
+        out.cells[kColPrice] = out.priceRefused ? row.Get(keys::kPrice, L"") : money::CentsText(price);
         const money::Cents t = money::AmountOf(quantity, price);
         row.Set(keys::kTprice, money::CentsText(t));
         out.cells[kColListAmount] = row.Get(keys::kTprice, L"");
         const money::Decimal d = RowDiscount(row);
-        out.cells[kColDiscount] = money::FixedText(d, 1);
+        out.cells[kColDiscount] = quote::PercentText(d);
         row.Set(keys::kTpriceVar, money::CentsText(money::AfterDiscount(t, d)));
         out.cells[kColAmount] = row.Get(keys::kTpriceVar, L"");
         uint32_t colour = kColourGroup;
@@ -309,7 +345,7 @@ void QuoteModel::Fill(bool keep)
     }
     // A discount the project file holds outside -100 to 100 % (a file edited by hand) is said as a
     // typed one is, naming its field; the unattended quote runs refuse it.
-    m_refusal = quote::StoredDiscountRefusal(quote, m_sub.projectVars);
+    m_refusal = quote::StoredFigureRefusal(quote, m_sub.projectVars);
 }
 
 Vars* QuoteModel::FindRowVars(int gridRow)
@@ -384,7 +420,7 @@ EditResult QuoteModel::EditItemCell(int gridRow, const std::wstring& field, cons
     QuoteGridRow& cells = m_rows[static_cast<size_t>(gridRow - 1)];
     if (row->Get(field, L"") == value && money::LeadingDecimal(row->Get(field, kZero)) == typed)
         return EditResult::Ignored;
-    money::Decimal quantity = money::LeadingDecimal(row->Get(keys::kQty, kZero));
+    money::Decimal quantity = quote::RowQuantity(*row);
     money::Cents price = quote::RowUnitPrice(*row);
     // The quantity is kept as typed: the row shows (and stores) the decimals the new quantity
     // needs, never fewer than it showed before, so 2.5 typed over a whole 2 stays 2.5 here, in the
@@ -412,12 +448,12 @@ EditResult QuoteModel::EditItemCell(int gridRow, const std::wstring& field, cons
         cells.cells[kColPrice] = money::CentsText(price);
     } else {
         row->Set(field, money::ShortText(typed));
-        cells.cells[kColDiscount] = money::FixedText(typed, 1);
+        cells.cells[kColDiscount] = quote::PercentText(typed);
     }
     row->Set(keys::kTprice, money::CentsText(t));
     cells.cells[kColListAmount] = row->Get(keys::kTprice, L"");
-    row->Set(keys::kTpriceVar,
-             money::CentsText(money::AfterDiscount(t, money::LeadingDecimal(row->Get(L"DISCOUNT", kZero)))));
+    row->Set(keys::kTpriceVar, money::CentsText(money::AfterDiscount(
+                                   t, money::LeadingDecimal(row->Get(L"DISCOUNT", kZero)).Rounded(quote::kDiscountDecimals))));
     cells.cells[kColAmount] = row->Get(keys::kTpriceVar, L"");
     RefreshGroupRows();
     MarkModified();
@@ -429,28 +465,35 @@ void QuoteModel::RefreshGroupRows()
     for (QuoteGroup& g : m_groups) {
         g.listTotal = 0;
         g.discountedTotal = 0;
+        g.shared = true;
     }
+    std::vector<bool> met(m_groups.size(), false);
     for (const QuoteGridRow& shown : m_rows) {
         if (shown.isGroup || shown.quoteIndex < 0 || static_cast<size_t>(shown.quoteIndex) >= m_sub.quoteRows.size())
             continue;
         Vars& row = m_sub.quoteRows[static_cast<size_t>(shown.quoteIndex)];
         const std::wstring level = row.Get(keys::kLevel1, L"");
-        for (QuoteGroup& g : m_groups)
+        for (size_t k = 0; k < m_groups.size(); ++k) {
+            QuoteGroup& g = m_groups[k];
             if (g.name == level) {
                 g.listTotal = money::Add(g.listTotal, storedAmount(row, keys::kTprice));
                 g.discountedTotal = money::Add(g.discountedTotal, storedAmount(row, keys::kTpriceVar));
+                const money::Decimal d = RowDiscount(row);
+                if (!met[k])
+                    g.sharedDiscount = d;
+                g.shared = g.shared && d == g.sharedDiscount;
+                met[k] = true;
                 break;
             }
+        }
     }
     for (QuoteGridRow& shown : m_rows) {
         if (!shown.isGroup || shown.group < 0 || static_cast<size_t>(shown.group) >= m_groups.size())
             continue;
         QuoteGroup& group = m_groups[static_cast<size_t>(shown.group)];
-        if (group.listTotal != 0)
-            group.discount = static_cast<double>(group.discountedTotal - group.listTotal) /
-                                 static_cast<double>(group.listTotal) * -100.0 + 0.0;
+        settleGroupDiscount(group);
         shown.cells[kColListAmount] = money::CentsText(group.listTotal);
-        shown.cells[kColDiscount] = percentText(group.discount, 2);
+        shown.cells[kColDiscount] = quote::PercentText(group.percent);
         shown.cells[kColAmount] = money::CentsText(group.discountedTotal);
     }
 }
@@ -467,9 +510,10 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
         return EditResult::Refused;
     const money::Decimal d = money::DecimalOf(number);
     g.discount = d.ToDouble();
+    g.percent = d;
     const int groupRow = GroupGridRow(group);
     if (groupRow > 0)
-        m_rows[static_cast<size_t>(groupRow - 1)].cells[kColDiscount] = money::FixedText(d, 2);
+        m_rows[static_cast<size_t>(groupRow - 1)].cells[kColDiscount] = quote::PercentText(d);
     for (Vars& row : m_sub.quoteRows) {
         if (row.Get(keys::kLevel1, L"") != g.name)
             continue;
@@ -478,7 +522,7 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
         row.Set(keys::kTpriceVar, money::CentsText(money::AfterDiscount(storedAmount(row, keys::kTprice), d)));
         const int r = ReadLeadingInt(row.Get(L"PREV_INDEX_ROW", L"0"));
         if (r >= 1 && r <= GridRowCount() && !m_rows[static_cast<size_t>(r - 1)].isGroup) {
-            m_rows[static_cast<size_t>(r - 1)].cells[kColDiscount] = money::FixedText(d, 1);
+            m_rows[static_cast<size_t>(r - 1)].cells[kColDiscount] = quote::PercentText(d);
             m_rows[static_cast<size_t>(r - 1)].cells[kColAmount] = row.Get(keys::kTpriceVar, L"");
             if (changedRows)
                 changedRows->push_back(r);
@@ -491,7 +535,7 @@ EditResult QuoteModel::EditGroupDiscount(int group, const std::wstring& value, s
 
 std::wstring QuoteModel::StoredRefusal() const
 {
-    return quote::StoredDiscountRefusal(m_sub.quoteRows, m_sub.projectVars);
+    return quote::StoredFigureRefusal(m_sub.quoteRows, m_sub.projectVars);
 }
 
 std::wstring QuoteModel::ShownRefusal(const std::wstring& totalsRefusal) const
@@ -522,7 +566,15 @@ std::wstring QuoteModel::FindingsText() const
 std::array<std::wstring, 3> QuoteModel::StoredDiscounts()
 {
     Vars& vars = m_sub.projectVars;
-    return {vars.Get(L"DISC1", L"0.0"), vars.Get(L"DISC2", L"0.0"), vars.Get(L"DISC3", L"0.0")};
+    std::array<std::wstring, 3> out;
+    for (size_t i = 0; i < 3; ++i) {
+        out[i] = vars.Get(kCascadeNames[i], L"0.0");
+        // A discount is billed with two decimals at most: the field shows what is billed.
+        money::Decimal stored;
+        if (money::ReadDecimal(out[i], stored) && stored.Rounded(quote::kDiscountDecimals) != stored)
+            out[i] = quote::PercentText(stored);
+    }
+    return out;
 }
 
 void QuoteModel::BeginDiscountEdit(int field)
@@ -582,13 +634,13 @@ QuoteTotals QuoteModel::UpdateTotals(const std::array<std::wstring, 3>& discount
                 out.refusal += (out.refusal.empty() ? L"" : L"\n") + why;
                 continue;
             }
-            std::wstring shown = money::FixedText(money::LeadingDecimal(keptText), 1);
+            std::wstring shown = quote::PercentText(money::LeadingDecimal(keptText));
             ReplaceAll(shown, L".", std::wstring(1, LanguageNumberWriting().decimal));
             out.refusal += (out.refusal.empty() ? L"" : L"\n") + FormatLanguageString(txt::QuoteKeeps, {why, shown});
             continue;
         }
-        // Stored with one decimal, as typed ("12,5" is 12.5, never 12.4999...).
-        vars.Set(names[i], money::FixedText(money::DecimalOf(value), 1));
+        // Stored as typed, with up to two decimals ("12,5" is 12.5, never 12.4999...; "7,77" is 7.77).
+        vars.Set(names[i], quote::PercentText(money::DecimalOf(value)));
         changed = changed || vars.Get(names[i], L"") != before;
     }
     // The cascade every document of the quote repeats (the offers, the sheets), by the same rule.
@@ -718,13 +770,14 @@ void QuoteModel::BuildPrintRows()
         row.Set(keys::kUm, L"-");
         row.Set(keys::kTprice, money::CentsText(g.listTotal));
         row.Set(keys::kPrevNote, g.notes);
-        const std::wstring minus = percentText(0.0 - g.discount, 1);
-        const std::wstring plain = percentText(g.discount, 1);
+        const std::wstring minus = quote::PercentText(g.percent.Negated());
+        const std::wstring plain = quote::PercentText(g.percent);
         row.Set(L"VARIAZ", g.discount != 0.0 ? L"{\\highlight7 " + minus + L"}" : minus);
         // A group its rows' price changes or surcharges raise is printed as a surcharge, as a row is.
         const std::wstring shownDiscount =
-            g.discount < 0.0 ? RtfEscapeText(FormatLanguageString(txt::Surcharge, {FormatReportNumber(-g.discount, 1)}))
-                             : plain;
+            g.percent.IsNegative()
+                ? RtfEscapeText(FormatLanguageString(txt::Surcharge, {FormatReportPercent(g.percent.Negated())}))
+                : plain;
         row.Set(L"DISCOUNT", g.discount != 0.0 ? L"{\\highlight7 " + shownDiscount + L"}" : shownDiscount);
         row.Set(keys::kTpriceVar, money::CentsText(g.discountedTotal));
         row.Set(keys::kPrice, money::CentsText(g.listTotal));

@@ -55,7 +55,14 @@ struct QuoteGroup {
     std::wstring shown; // the group's name in the program's language (LEVEL1.ENG in English)
     money::Cents listTotal = 0;
     money::Cents discountedTotal = 0;
-    double discount = 0; // percent, worked out from the two totals (negative: a surcharge)
+    // The discount the group shows and prints, in percent (negative: a surcharge): the one each of
+    // its rows is billed with when they all share it, else the share of the list total its rows'
+    // discounts take off, to two decimals.
+    double discount = 0;
+    money::Decimal percent;
+    // Whether every row of the group is billed with the same discount (sharedDiscount).
+    bool shared = true;
+    money::Decimal sharedDiscount;
     bool open = false;
     std::wstring notes;
     std::wstring origin;
@@ -72,6 +79,10 @@ struct QuoteGridRow {
     int qtyDecimals = 0;       // item rows
     bool unknownPrice = false; // item rows the price list gives no price for (priced 0)
     bool quantityFailed = false; // item rows whose quantity the quote could not compute (QTY_ERROR)
+    // Item rows whose QTY or PRICE is not a number as the project file writes one ("2,5"): shown
+    // as it stands and billed nothing (QuoteModel::StoredRefusal names it).
+    bool quantityRefused = false;
+    bool priceRefused = false;
 };
 
 // The results of a totals refresh.
@@ -103,7 +114,9 @@ class QuoteModel
     void BuildLevelGroups(bool keep);
     // Rebuilds the grid rows (and the groups) from the quote rows, writes QTY_NDEC, QTY, TPRICE,
     // TPRICE_VAR and PREV_INDEX_ROW into the rows, and clears the sub-project's quote-out-of-date
-    // flag. keep as BuildLevelGroups.
+    // flag. keep as BuildLevelGroups. A row whose QTY or PRICE is not a number as the project file
+    // writes one ("2,5") keeps its text, shown as it stands, and is billed nothing until it is
+    // corrected: StoredRefusal names it.
     void Fill(bool keep);
 
     const std::vector<QuoteGroup>& Groups() const { return m_groups; }
@@ -146,16 +159,18 @@ class QuoteModel
     // TOTAL, DISC1..3 and, when the quote exceeds the bill of materials by more than 1,
     // OFFERDIFF_DIBA and OFFERDIFF_DIBA_PERC.
     QuoteTotals UpdateTotals(const std::array<std::wstring, 3>& discountTexts);
-    // The three stored discounts as the fields show them at opening ("0.0" when missing).
+    // The three stored discounts as the fields show them at opening ("0.0" when missing); one stored
+    // with more than two decimals (a file edited by hand) as it is billed, rounded to two.
     std::array<std::wstring, 3> StoredDiscounts();
     // The user starts editing cascade discount field (0..2): what it holds now is what a refused
     // text leaves the quote with.
     void BeginDiscountEdit(int field);
     // Why the last cell edit was refused, naming its field; empty after a stored edit or a filling.
     const std::wstring& Refusal() const { return m_refusal; }
-    // The first discount the quote holds now outside -100 to 100 % (a project file edited by hand), as
-    // quote::StoredDiscountRefusal names it; empty when there is none. No offer or sheet is written
-    // while it is not empty.
+    // The first figure the quote holds now that it cannot bill (a project file edited by hand): a
+    // row's quantity or price not written as the project file writes numbers, or a discount outside
+    // -100 to 100 %, as quote::StoredFigureRefusal names it; empty when there is none. No offer or
+    // sheet is written while it is not empty.
     std::wstring StoredRefusal() const;
     // The red lines under the grid: totalsRefusal (UpdateTotals' refusal), the last cell edit's
     // refusal and StoredRefusal, each once; the stored one stays until its field is corrected.
@@ -208,7 +223,8 @@ std::wstring InProgramLanguage(const Vars& row, const std::wstring& name);
 // A number typed into the window's field that label names as the user reads it ("Sconto 1 %", the
 // discount of a row or a group), read whole in the program's language (core/TypedNumber.h); with
 // discount, it must lie within -100 to 100 % (quote::kLeastDiscount .. kGreatestDiscount; below 0 a
-// surcharge). True with value; false with the sentence that refuses it in refusal, naming the field
+// surcharge) and have at most two decimals (quote::kDiscountDecimals: "7,77" is billed as typed,
+// "7,777" is refused rather than billed as a figure nobody typed). True with value; false with the sentence that refuses it in refusal, naming the field
 // and the text.
 bool ReadTypedField(const std::wstring& label, const std::wstring& text, bool discount, double& value,
                     std::wstring& refusal);

@@ -154,8 +154,9 @@ class Sheet
         for (int i = 0; i < 2; ++i) {
             lxw_format* money = m_lib->workbook_add_format(m_book);
             m_lib->format_set_num_format(money, "#,##0.00");
+            // A discount with the two decimals it is billed with: 33,33, never 33,3.
             lxw_format* percent = m_lib->workbook_add_format(m_book);
-            m_lib->format_set_num_format(percent, "0.0");
+            m_lib->format_set_num_format(percent, "0.00");
             if (i == 1)
                 m_lib->format_set_bold(money), m_lib->format_set_bold(percent);
             m_money[i] = money;
@@ -299,7 +300,8 @@ bool WriteQuoteSheet(QuoteModel& model, bool groupsOnly, const std::wstring& pat
                 if (col == kColDiscount && cellNumber(text, value) && value < 0.0)
                     // A price raised (by the price list's change, or a group of raised rows) is a
                     // surcharge, as every offer prints it, never a negative discount.
-                    sheet.Text(row, c, FormatLanguageString(txt::Surcharge, {FormatReportNumber(-value, 1)}),
+                    sheet.Text(row, c,
+                               FormatLanguageString(txt::Surcharge, {FormatReportPercent(money::DecimalOf(-value))}),
                                grid.isGroup);
                 else if (numeric(col) && cellNumber(text, value))
                     sheet.Number(row, c, col, value, grid.isGroup, grid.qtyDecimals);

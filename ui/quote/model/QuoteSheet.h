@@ -1,7 +1,8 @@
 #pragma once
 // The quote as a spreadsheet (Office Open XML, ".xlsx"): the table of the quote window that a
 // spreadsheet program opens as a sheet, every quantity, price, amount and discount a number cell;
-// a quantity is shown with the decimals the window shows it with ("#,##0.00" for 12.35).
+// a quantity is shown with the decimals the window shows it with ("#,##0.00" for 12.35), a discount
+// with two ("0.00": 33.33 as billed, 10.00).
 //
 // Layout of the one sheet: row 1 the project (code and description) with the date of issue, row 2
 // empty, row 3 the column heads (code, manufacturer, description, unit, quantity, price, list
