@@ -179,6 +179,7 @@ TEST_F(ShippedProgram, DxfDrawingsOfAFolderConvertWhileTheWindowStaysLive)
 
     ASSERT_TRUE(Pump([&] { return said->ended; }, 240000)) << "the conversion did not end";
     const long long peak = KilobytesOf("VmHWM:");
+    const long long after = KilobytesOf("VmRSS:"); // before the models are read back whole below
     EXPECT_EQ(ShownTopLevel(kConversionTitle), nullptr);
     // Three models written, the drawing beyond the bound refused.
     EXPECT_NE(said->message.Find("3 file elaborati, 1 errori"), wxNOT_FOUND) << said->message;
@@ -194,8 +195,9 @@ TEST_F(ShippedProgram, DxfDrawingsOfAFolderConvertWhileTheWindowStaysLive)
               std::string::npos);
     // The conversion's peak over what the program held before it: within twice the largest model.
     const long long model = static_cast<long long>(fs::file_size(folder / "many_layers.dae")) / 1024;
-    std::printf("the conversion's peak: %lld kB over %lld kB before; the model of 50,000 layers: %lld kB\n",
-                peak - before, before, model);
+    std::printf("the conversion's peak: %lld kB over %lld kB before, %lld kB held once it ended; the model of "
+                "50,000 layers: %lld kB\n",
+                peak - before, before, after - before, model);
     EXPECT_LE(peak - before, 2 * model);
 
     // The same drawings in another folder: "Annulla" as soon as the conversion shows.
