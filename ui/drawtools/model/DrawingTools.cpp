@@ -27,7 +27,6 @@
 #include "gridforms/model/RangeMessages.h"
 #include "ui/frame/model/RecentFiles.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <cwctype>
@@ -288,8 +287,8 @@ DxfFolderConversion::DxfFolderConversion(const std::wstring& folder, ToolProgres
     State* state = m_state.get();
     state->worker = std::thread([state, folder, progress = std::move(progress), ended = std::move(ended)] {
         state->run = ConvertDxfFolder(folder, progress, [state] { return state->cancel.load(); });
-        // What the conversion took goes back to the system, from every heap of the process (this
-        // thread's own among them): kept, it stayed with the program until it closed.
+        // The free pages of every heap of the process (this thread's own among them) go back to the
+        // system: what the conversion took stayed with the program until it closed.
         malloc_trim(0);
         if (ended)
             ended();
