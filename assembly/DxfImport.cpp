@@ -10,6 +10,7 @@
 #include <dxflib/dl_dxf.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -132,39 +133,48 @@ long segmentCount(double value)
 
 } // namespace
 
-bool DL_CreationClass::countLayer(const std::wstring& name)
+bool DL_CreationClass::collecting()
+{
+    if (!tooDetailed.empty() || !coordinateBeyond.empty() || !tooManyLayers.empty() || cancelledRead)
+        return false;
+    // Asked every so many items: a call a segment would cost more than the segment.
+    if (cancelled && ++m_asked >= 1024) {
+        m_asked = 0;
+        if (cancelled()) {
+            // The reader goes on to the end of the file (it cannot be stopped without leaving its
+            // file open), collecting nothing.
+            cancelledRead = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+long DL_CreationClass::layerIndex(const std::wstring& name)
 {
     if (!tooManyLayers.empty())
-        return false;
-    if (m_layerNames.count(name))
-        return true;
-    if (m_layerNames.size() >= static_cast<size_t>(kDxfLayerLimit)) {
+        return -1;
+    if (const auto at = m_layerIndex.find(name); at != m_layerIndex.end())
+        return at->second;
+    if (layerNames.size() >= static_cast<size_t>(kDxfLayerLimit)) {
         tooManyLayers = fmt::format(L"it names more than {} layers (the layer \"{}\" is one more), beyond the {} a "
                                     L"drawing may have",
                                     kDxfLayerLimit, name, kDxfLayerLimit);
-        return false;
+        return -1;
     }
-    m_layerNames.insert(name);
-    return true;
+    const auto index = static_cast<uint32_t>(layerNames.size());
+    layerNames.push_back(name);
+    m_layerIndex.emplace(layerNames.back(), index);
+    return index;
 }
 
 void DL_CreationClass::addLayer(const DL_LayerData& data)
 {
-    if (!countLayer(Utf8ToWide(data.name)))
+    if (!collecting())
         return;
-    entity e;
-    e.label = Utf8ToWide(data.name);
-    layers.push_back(std::move(e));
-}
-
-void DL_CreationClass::addPoint(const DL_PointData& data)
-{
-    entity e;
-    e.label = L"POINT";
-    e.coordinates[0] = data.x;
-    e.coordinates[1] = data.y;
-    e.coordinates[2] = data.z;
-    entities.push_back(e);
+    const long index = layerIndex(Utf8ToWide(data.name));
+    if (index >= 0)
+        layerTable.push_back(static_cast<uint32_t>(index));
 }
 
 namespace
@@ -187,7 +197,7 @@ std::wstring DL_CreationClass::entityName(const wchar_t* what)
 
 bool DL_CreationClass::radiusFits(double radius, const wchar_t* what)
 {
-    if (!tooDetailed.empty() || !coordinateBeyond.empty() || !tooManyLayers.empty())
+    if (!collecting())
         return false;
     // A radius of 1e308 (or inf, nan) makes the count of chords no number, and the arc or circle
     // vanished without a word; its points lie beyond what a model holds anyway.
@@ -202,7 +212,7 @@ bool DL_CreationClass::roomFor(double count, const wchar_t* what)
 {
     if (!tooDetailed.empty())
         return false;
-    if (count <= static_cast<double>(kDxfSegmentLimit - m_segments))
+    if (count <= static_cast<double>(kDxfSegmentLimit - static_cast<long>(segments.size())))
         return true;
     tooDetailed = fmt::format(L"{} needs {:.0f} segments, beyond the {} a drawing may have", entityName(what), count,
                               kDxfSegmentLimit);
@@ -212,7 +222,7 @@ bool DL_CreationClass::roomFor(double count, const wchar_t* what)
 bool DL_CreationClass::appendSegment(const wchar_t* what, double x1, double y1, double z1, double x2, double y2,
                                      double z2)
 {
-    if (!tooDetailed.empty() || !coordinateBeyond.empty() || !tooManyLayers.empty())
+    if (!collecting())
         return false;
     // A coordinate beyond single precision (or no number at all, from an arc of such a radius)
     // would blank the whole 3-D view of every project that shows the model: the drawing is refused
@@ -224,13 +234,18 @@ bool DL_CreationClass::appendSegment(const wchar_t* what, double x1, double y1, 
             return false;
         }
     const DL_Attributes attributes = getAttributes();
-    entity e;
-    e.layer = Utf8ToWide(attributes.getLayer());
-    if (!countLayer(e.layer))
+    // The segments of an entity, and mostly the entities one after the other, share their layer.
+    const std::string& layer = attributes.getLayer();
+    if (m_lastLayerIndex < 0 || layer != m_lastLayer) {
+        m_lastLayerIndex = layerIndex(Utf8ToWide(layer));
+        m_lastLayer = layer;
+    }
+    if (m_lastLayerIndex < 0)
         return false;
-    e.label = L"LINE";
+    Segment segment;
     const double c[6] = {x1, y1, z1, x2, y2, z2};
-    std::copy(c, c + 6, e.coordinates);
+    std::copy(c, c + 6, segment.coordinates);
+    segment.layer = static_cast<uint32_t>(m_lastLayerIndex);
     // The extent of the segments, with the entity at each end for the message.
     const bool first = segmentsMin.x > segmentsMax.x;
     for (int axis = 0; axis < 3; ++axis) {
@@ -239,15 +254,14 @@ bool DL_CreationClass::appendSegment(const wchar_t* what, double x1, double y1, 
         double& mx = axis == 0 ? segmentsMax.x : axis == 1 ? segmentsMax.y : segmentsMax.z;
         if (first || lo < mn) {
             mn = lo;
-            m_atMin[axis] = {what, attributes.getHandle(), entities.size()};
+            m_atMin[axis] = {what, attributes.getHandle(), segments.size()};
         }
         if (first || hi > mx) {
             mx = hi;
-            m_atMax[axis] = {what, attributes.getHandle(), entities.size()};
+            m_atMax[axis] = {what, attributes.getHandle(), segments.size()};
         }
     }
-    entities.push_back(std::move(e));
-    ++m_segments;
+    segments.push_back(segment);
     return true;
 }
 
@@ -259,7 +273,8 @@ std::wstring DL_CreationClass::ExtentBeyondLimit() const
     const double maxs[3] = {segmentsMax.x, segmentsMax.y, segmentsMax.z};
     const wchar_t* const axes[3] = {L"x", L"y", L"z"};
     auto nameOf = [this](const SegmentEnd& end) {
-        return nameOfEntity(end.what, end.handle, end.entity < entities.size() ? entities[end.entity].layer : L"");
+        return nameOfEntity(end.what, end.handle,
+                            end.segment < segments.size() ? layerNames[segments[end.segment].layer] : L"");
     };
     for (int axis = 0; axis < 3; ++axis) {
         // Both ends lie within kModelCoordinateLimit; their difference may not (it is then inf).
@@ -418,34 +433,41 @@ void DL_CreationClass::setVariableVector(const std::string& key, double v1, doub
     height = std::fabs(extentsMax.y - extentsMin.y);
 }
 
-bool DL_CreationClass::WriteCollada(const std::wstring& path)
+bool DL_CreationClass::WriteCollada(const std::wstring& path, const std::function<bool()>& cancelled)
 {
-    // The segments of each layer in the order of the entities, found in one pass (a drawing of
-    // 50,000 layers took minutes when every layer looked through every entity). Segments on a layer
-    // the table does not list would be lost: their layer joins the table, in the order met. A layer
-    // the table lists twice is written once, at its first place. The names are the layers' and
-    // the entities' own, which stay as they are while the model is written: nothing here copies
-    // one (each copy of every name took as much memory as a layer's part of the file).
-    std::vector<std::wstring_view> labels;
-    std::unordered_map<std::wstring_view, std::vector<const entity*>> segmentsOf;
-    for (const entity& l : layers)
-        if (segmentsOf.try_emplace(l.label).second)
-            labels.push_back(l.label);
-    for (const entity& e : entities) {
-        if (e.label != L"LINE")
-            continue;
-        const auto [at, added] = segmentsOf.try_emplace(e.layer);
-        if (added) {
-            WriteLog(L"WARNING - DXF->DAE : {}, layer {} is not in the layer table", path, e.layer);
-            labels.push_back(e.layer);
+    // The layers in the order written: the table's, each at its first place, then the layers of
+    // segments the table does not list (their segments would be lost), in the order met. Found in
+    // one pass (a drawing of 50,000 layers took minutes when every layer looked through every
+    // segment).
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    const size_t names = layerNames.size();
+    std::vector<size_t> tablePlace(names, kNone); // the place in the table; the table's length and on when appended
+    std::vector<uint32_t> labels;
+    for (size_t i = 0; i < layerTable.size(); ++i)
+        if (tablePlace[layerTable[i]] == kNone) {
+            tablePlace[layerTable[i]] = i;
+            labels.push_back(layerTable[i]);
         }
-        at->second.push_back(&e);
+    // The segments of each layer in the order they came, as their places in segments: counted,
+    // then placed (4 bytes a segment; a list of each layer's segments took a block per layer).
+    std::vector<uint32_t> first(names + 1, 0);
+    size_t appended = layerTable.size();
+    for (const Segment& segment : segments) {
+        if (tablePlace[segment.layer] == kNone) {
+            WriteLog(L"WARNING - DXF->DAE : {}, layer {} is not in the layer table", path, layerNames[segment.layer]);
+            tablePlace[segment.layer] = appended++;
+            labels.push_back(segment.layer);
+        }
+        ++first[segment.layer + 1];
     }
-    // The place of each label in the layer table, for the nodes' "layer" attribute (the table's
-    // length and on for the appended ones).
-    std::unordered_map<std::wstring_view, size_t> tablePlace;
-    for (size_t i = 0; i < layers.size(); ++i)
-        tablePlace.try_emplace(layers[i].label, i);
+    for (size_t n = 0; n < names; ++n)
+        first[n + 1] += first[n];
+    std::vector<uint32_t> order(segments.size());
+    {
+        std::vector<uint32_t> next(first.begin(), first.end() - 1);
+        for (size_t i = 0; i < segments.size(); ++i)
+            order[next[segments[i].layer]++] = static_cast<uint32_t>(i);
+    }
 
     // Written element by element straight into the file: a tree of the whole model took seconds
     // and hundreds of MB for every 10,000 layers before a byte of it was written.
@@ -459,41 +481,51 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
     out.Close();
     // The geometries, then a node of the scene for each in the same order.
     struct Written {
-        std::wstring_view label;
+        uint32_t layer;
         size_t place;
     };
     std::vector<Written> written;
     written.reserve(labels.size());
-    size_t appended = layers.size();
-    for (const std::wstring_view label : labels) {
-        const auto place = tablePlace.find(label);
-        const size_t i = place != tablePlace.end() ? place->second : appended++;
-        if (!segmentsOf[label].empty())
-            written.push_back({label, i});
-    }
+    for (const uint32_t layer : labels)
+        if (first[layer + 1] > first[layer])
+            written.push_back({layer, tablePlace[layer]});
     // Every id the model holds is one element's only.
     std::vector<std::string> bases;
     bases.reserve(written.size());
     for (const Written& w : written)
-        bases.push_back("line-" + idText(std::wstring(w.label)));
+        bases.push_back("line-" + idText(layerNames[w.layer]));
     const GeometryIds ids(std::move(bases));
     for (size_t g = 0; g < written.size(); ++g)
         if (ids.Renamed(g))
             WriteLog(L"WARNING - DXF->DAE : {}, layer {} is written as {}: its own id is another layer's", path,
-                     written[g].label, Utf8ToWide(ids[g]));
+                     layerNames[written[g].layer], Utf8ToWide(ids[g]));
+    // A long text goes to the file in parts of this size.
+    constexpr size_t kPartBytes = 1u << 16;
+    std::string part;
+    part.reserve(kPartBytes + 512);
     out.Open("library_geometries");
     for (size_t g = 0; g < written.size(); ++g) {
-        const std::vector<const entity*>& segments = segmentsOf[written[g].label];
+        // Nothing is left of a model cancelled (the writer discards its unfinished file).
+        if (cancelled && cancelled())
+            return false;
+        const uint32_t layer = written[g].layer;
         const std::string& n = ids[g];
-        const size_t k = segments.size();
+        const size_t k = first[layer + 1] - first[layer];
         out.Open("geometry", {{"id", n}});
         out.Open("mesh");
         out.Open("source", {{"id", n + "-position"}});
-        std::string& values = out.TextBuffer();
-        for (const entity* s : segments)
-            for (int c = 0; c < 6; ++c)
-                fmt::format_to(std::back_inserter(values), "{:f} ", s->coordinates[c]);
-        out.Text("float_array", {{"id", n + "-position-array"}, {"count", std::to_string(6 * k)}}, values);
+        out.BeginText("float_array", {{"id", n + "-position-array"}, {"count", std::to_string(6 * k)}});
+        part.clear();
+        for (size_t j = first[layer]; j < first[layer + 1]; ++j) {
+            for (const double c : segments[order[j]].coordinates)
+                fmt::format_to(std::back_inserter(part), "{:f} ", c);
+            if (part.size() >= kPartBytes) {
+                out.TextPart(part);
+                part.clear();
+            }
+        }
+        out.TextPart(part);
+        out.EndText();
         out.Open("technique_common");
         out.Open("accessor", {{"count", std::to_string(2 * k)}, {"source", "#" + n + "-position-array"}, {"stride", "3"}});
         for (const char* axis : {"X", "Y", "Z"})
@@ -510,13 +542,19 @@ bool DL_CreationClass::WriteCollada(const std::wstring& path)
         // elements took minutes to read back.
         out.Open("lines", {{"count", std::to_string(k)}});
         out.Empty("input", {{"offset", "0"}, {"semantic", "VERTEX"}, {"source", "#" + n + "-vertices"}});
-        std::string& indices = out.TextBuffer();
+        out.BeginText("p");
+        part.clear();
         for (size_t j = 0; j < 2 * k; ++j) {
             if (j > 0)
-                indices += ' ';
-            indices += std::to_string(j);
+                part += ' ';
+            fmt::format_to(std::back_inserter(part), "{}", j);
+            if (part.size() >= kPartBytes) {
+                out.TextPart(part);
+                part.clear();
+            }
         }
-        out.Text("p", {}, indices);
+        out.TextPart(part);
+        out.EndText();
         out.Close(); // lines
         out.Close(); // mesh
         out.Close(); // geometry
@@ -775,15 +813,34 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
         return false;
     }
     bytes = std::string();
-    bool read = false;
-    try {
-        DL_Dxf dxf;
-        read = dxf.in(ResolvePath(dxfPath), &collector);
-    } catch (const std::bad_alloc&) {
-        error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: the memory ran out while reading it", dxfPath);
+    if (collector.cancelled && collector.cancelled()) {
+        collector.cancelledRead = true;
+        error = fmt::format(L"Error DXF->DAE : {}, cancelled", dxfPath);
         return false;
-    } catch (const std::exception& e) {
-        error = fmt::format(L"Error DXF->DAE : {}, the DXF reader stopped: {}", dxfPath, Utf8ToWide(e.what()));
+    }
+    bool read = false;
+    {
+        // The DXF reader sets the process's locale to "C" while it reads and leaves it so: the
+        // program's (its characters' among them) is put back.
+        const char* const current = std::setlocale(LC_ALL, nullptr);
+        const std::string locale = current ? current : "";
+        bool threw = true;
+        try {
+            DL_Dxf dxf;
+            read = dxf.in(ResolvePath(dxfPath), &collector);
+            threw = false;
+        } catch (const std::bad_alloc&) {
+            error = fmt::format(L"Error DXF->DAE : {}, drawing too detailed: the memory ran out while reading it", dxfPath);
+        } catch (const std::exception& e) {
+            error = fmt::format(L"Error DXF->DAE : {}, the DXF reader stopped: {}", dxfPath, Utf8ToWide(e.what()));
+        }
+        if (!locale.empty())
+            std::setlocale(LC_ALL, locale.c_str());
+        if (threw)
+            return false;
+    }
+    if (collector.cancelledRead) {
+        error = fmt::format(L"Error DXF->DAE : {}, cancelled", dxfPath);
         return false;
     }
     if (!read) {
@@ -810,25 +867,26 @@ bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, st
     return true;
 }
 
-bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, std::wstring& error)
+bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, std::wstring& error,
+                     const std::function<bool()>& cancelled)
 {
     std::wstring target = daePath;
     if (target.empty())
         target = dxfPath.size() >= 3 ? dxfPath.substr(0, dxfPath.size() - 3) + L"dae" : dxfPath + L".dae";
     DL_CreationClass collector;
+    collector.cancelled = cancelled;
     if (!ReadDxfDrawing(dxfPath, collector, error))
         return false;
-    const bool anySegment = std::any_of(collector.entities.begin(), collector.entities.end(),
-                                        [](const DL_CreationClass::entity& e) { return e.label == L"LINE"; });
-    if (!anySegment) {
+    if (collector.segments.empty()) {
         error = fmt::format(L"Error DXF->DAE : {}, no lines in the drawing", dxfPath);
         return false;
     }
     try {
-        if (collector.WriteCollada(target))
+        if (collector.WriteCollada(target, cancelled))
             return true;
     } catch (const std::bad_alloc&) {
     }
-    error = fmt::format(L"Error DXF->DAE : {}, create DAE", dxfPath);
+    error = cancelled && cancelled() ? fmt::format(L"Error DXF->DAE : {}, cancelled", dxfPath)
+                                     : fmt::format(L"Error DXF->DAE : {}, create DAE", dxfPath);
     return false;
 }

@@ -9,8 +9,12 @@
 
 #include <dxflib/dl_creationadapter.h>
 
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Straight segments one drawing may give (arcs, circles and curved polyline segments are cut into
@@ -65,12 +69,12 @@ bool FindDxfValueNotFinite(const std::string& bytes, DxfBadValue& found);
 class DL_CreationClass : public DL_CreationAdapter
 {
   public:
-    // A layer of the table, a point or a segment: what the model is written from, and nothing
-    // more (a drawing of 200,000 segments holds as many).
-    struct entity {
-        std::wstring label; // layer name, "POINT" or "LINE"
-        std::wstring layer; // layer of a segment
-        double coordinates[7] = {};
+    // One straight segment: its ends (mm) and its layer (an index into layerNames). What the model
+    // is written from, and nothing more: 56 bytes a segment (a record of a segment's texts and
+    // fields took 120 bytes and the layer's name again, 290 bytes a segment in all).
+    struct Segment {
+        double coordinates[6] = {};
+        uint32_t layer = 0;
     };
     struct variableVector {
         std::wstring name;
@@ -78,8 +82,14 @@ class DL_CreationClass : public DL_CreationAdapter
         int groupCode = 0;
     };
 
-    std::vector<entity> layers;
-    std::vector<entity> entities;
+    // The layer names met, in the LAYER table or on a segment, each once, in the order met.
+    std::deque<std::wstring> layerNames;
+    // The entries of the LAYER table in the order the reader reports them, by name (an index into
+    // layerNames; a name the table lists twice is there twice).
+    std::vector<uint32_t> layerTable;
+    // The segments in the order they arrive (points reach no model and are not kept). Held in
+    // blocks, so that none is copied as they grow.
+    std::deque<Segment> segments;
     std::vector<variableVector> headerVectors;
     Vec3 extentsMin, extentsMax;
     double width = 0;        // |max x - min x| of the extents
@@ -95,6 +105,10 @@ class DL_CreationClass : public DL_CreationAdapter
     // Set when the drawing names more than kDxfLayerLimit layers (its table and its segments'
     // layers together). Nothing is collected from then on.
     std::wstring tooManyLayers;
+    // Asked now and then while the drawing is read (when set): once it says true nothing is
+    // collected any more, and cancelledRead is set.
+    std::function<bool()> cancelled;
+    bool cancelledRead = false;
     // Smallest and largest coordinate of the segments collected, per axis (mm); min above max
     // while there is none.
     Vec3 segmentsMin{1, 1, 1}, segmentsMax{-1, -1, -1};
@@ -103,7 +117,6 @@ class DL_CreationClass : public DL_CreationAdapter
     std::wstring ExtentBeyondLimit() const;
 
     void addLayer(const DL_LayerData& data) override;
-    void addPoint(const DL_PointData& data) override;
     void addLine(const DL_LineData& data) override;
     void addArc(const DL_ArcData& data) override;
     void addCircle(const DL_CircleData& data) override;
@@ -127,30 +140,37 @@ class DL_CreationClass : public DL_CreationAdapter
     // source is "line-BODY-position") is written as "line-<layer>-2" (or -3 ..., the first that
     // meets no id written and no layer's own), and logged; a drawing without such layers keeps every
     // id as above. Segments on a layer missing from the table are written under a layer appended to
-    // the table. False when the file cannot be written.
-    bool WriteCollada(const std::wstring& path);
+    // the table. The texts are written to the file as they are made, never whole in memory. False
+    // when the file cannot be written, or when cancelled (asked before each geometry, when given)
+    // says true: nothing is then left at path.
+    bool WriteCollada(const std::wstring& path, const std::function<bool()>& cancelled = {});
 
   private:
     // False (and tooDetailed set) when count more segments of the entity named what would pass
     // the limit.
     bool roomFor(double count, const wchar_t* what);
-    long m_segments = 0;
+    // False once nothing is to be collected any more (a limit passed, or cancelled).
+    bool collecting();
+    size_t m_asked = 0; // items collected since cancelled was last asked
     // "the CIRCLE (handle 2F) on layer \"x\"": the entity the reader reports, by its type, its
     // handle when it has one and its layer.
     std::wstring entityName(const wchar_t* what);
     // False (and coordinateBeyond set) when the radius of the arc or circle named what is no
     // number a model can hold.
     bool radiusFits(double radius, const wchar_t* what);
-    // Counts a layer name met (in the table or on a segment); false (and tooManyLayers set) when
-    // it is one beyond kDxfLayerLimit.
-    bool countLayer(const std::wstring& name);
-    std::unordered_set<std::wstring> m_layerNames;
+    // The index in layerNames of a layer name met (in the table or on a segment), added when new;
+    // -1 (and tooManyLayers set) when it is one beyond kDxfLayerLimit.
+    long layerIndex(const std::wstring& name);
+    std::unordered_map<std::wstring_view, uint32_t> m_layerIndex; // views into layerNames
+    // The layer of the last segment, as the reader reports it, and its index.
+    std::string m_lastLayer;
+    long m_lastLayerIndex = -1;
     // The entities at the smallest and largest coordinate of each axis, for the extent's message:
-    // their type, handle (-1 none) and the segment's index in entities.
+    // their type, handle (-1 none) and the segment's index in segments.
     struct SegmentEnd {
         const wchar_t* what = L"";
         int handle = -1;
-        size_t entity = 0;
+        size_t segment = 0;
     };
     SegmentEnd m_atMin[3], m_atMax[3];
     // Appends one segment of the entity named what; false (and coordinateBeyond set) when one of
@@ -172,11 +192,15 @@ class DL_CreationClass : public DL_CreationAdapter
 // its layer), would give more than kDxfSegmentLimit segments or name more than kDxfLayerLimit
 // layers ("drawing too detailed"), has a segment with a coordinate or an arc or circle with a
 // radius beyond kModelCoordinateLimit, segments spanning more than kDxfExtentLimitMm in an axis, or
-// makes the DXF library throw.
+// makes the DXF library throw; or, when the collector's cancelled says true ("cancelled"). The
+// process's locale is as it was before (the DXF library sets it to "C").
 bool ReadDxfDrawing(const std::wstring& dxfPath, DL_CreationClass& collector, std::wstring& error);
 
 // Reads the DXF file at path into a new collector (ReadDxfDrawing) and writes its model beside it
 // (the name with ".dae"), or to daePath when given. False with error naming the file when the DXF
 // cannot be read, yields no line at all (an empty, truncated or foreign file: "no lines in the
-// drawing"; nothing is written) or the model cannot be written ("create DAE").
-bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, std::wstring& error);
+// drawing"; nothing is written) or the model cannot be written ("create DAE"). cancelled (when
+// given) is asked while the drawing is read and before each geometry is written: once it says true
+// the conversion ends, false ("cancelled"), and leaves no model.
+bool ConvertDxfToDae(const std::wstring& dxfPath, const std::wstring& daePath, std::wstring& error,
+                     const std::function<bool()>& cancelled = {});

@@ -19,10 +19,19 @@
 // or one ending as the ids of a geometry's parts end: "-position", "-position-array", "-vertices",
 // "-scene"), is read by the model reader itself (ReadDaeModel, DaeReader::XmlParse), whose parse
 // holds it whole: the answer is the model reader's in every case.
+//
+// The parse is one of events, pulled from the file as it goes: it reads the model's texts in pieces
+// and holds none whole (a layer of kDxfSegmentLimit segments writes a text beyond the 10,000,000
+// bytes the XML library's own tree takes in one text); of a geometry it keeps its elements and the
+// numbers of its lists, at most what the conversion writes in one geometry (eight numbers a segment
+// of kDxfSegmentLimit). A geometry holding more, or a file holding a document type or any other
+// markup declaration ("<!", which the conversion never writes), is the model reader's too.
 
+#include "assembly/DxfImport.h"
 #include "document/model/ColladaReader.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // What a model read back holds (nodes and points are filled when it is accepted).
@@ -30,8 +39,11 @@ struct LineModelSummary {
     int nodeCount = 0;      // connection nodes, numbered 1 to nodeCount
     size_t points = 0;      // end points of the plain layers' segments, two per segment
     bool streamed = false;  // accepted or refused as it streamed (false: by the model reader)
+    bool cancelled = false; // the read stopped because cancelled said so
 };
 
 // Reads the model at path back as above. False with error (naming the file, as the model reader
-// names it) when the model reader would refuse it.
-bool ReadBackLineModel(const std::wstring& path, LineModelSummary& summary, std::wstring& error);
+// names it) when the model reader would refuse it. cancelled (when given) is asked before each
+// geometry: once it says true the read ends, false, with summary.cancelled set.
+bool ReadBackLineModel(const std::wstring& path, LineModelSummary& summary, std::wstring& error,
+                       const std::function<bool()>& cancelled = {});

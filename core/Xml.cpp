@@ -2085,12 +2085,13 @@ struct XmlStreamWriter::State {
     bool rootWritten = false;
     bool wrong = false; // a value or text not valid UTF-8, or the elements not in turn
     std::string buffer;
+    std::string textName; // the element whose text is being given in parts; "" when none
 
     // The start of an element at the level of the elements open, after what the element open
-    // last still lacks; false when there is no place for one (a second root).
+    // last still lacks; false when there is no place for one (a second root, or inside a text).
     bool startTag(const char* name, Attributes attributes)
     {
-        if (open.empty() && rootWritten) {
+        if ((open.empty() && rootWritten) || !textName.empty()) {
             wrong = true;
             return false;
         }
@@ -2163,7 +2164,7 @@ void XmlStreamWriter::Close()
     if (!m_state)
         return;
     State& state = *m_state;
-    if (state.open.empty()) {
+    if (state.open.empty() || !state.textName.empty()) {
         state.wrong = true;
         return;
     }
@@ -2202,6 +2203,41 @@ void XmlStreamWriter::Text(const char* name, Attributes attributes, std::string_
     state.sink.Pass();
 }
 
+void XmlStreamWriter::BeginText(const char* name, Attributes attributes)
+{
+    if (!m_state || !m_state->startTag(name, attributes))
+        return;
+    m_state->sink.text += '>';
+    m_state->textName = name;
+}
+
+void XmlStreamWriter::TextPart(std::string_view part)
+{
+    if (!m_state)
+        return;
+    State& state = *m_state;
+    if (state.textName.empty()) {
+        state.wrong = true;
+        return;
+    }
+    state.appendValue(part, textEntity, kTextSpecials);
+    state.sink.Pass();
+}
+
+void XmlStreamWriter::EndText()
+{
+    if (!m_state)
+        return;
+    State& state = *m_state;
+    if (state.textName.empty()) {
+        state.wrong = true;
+        return;
+    }
+    state.sink.text.append("</").append(state.textName).append(">\n");
+    state.textName.clear();
+    state.sink.Pass();
+}
+
 std::string& XmlStreamWriter::TextBuffer()
 {
     thread_local std::string spare;
@@ -2214,6 +2250,9 @@ bool XmlStreamWriter::Finish(std::wstring* error)
 {
     if (!m_state)
         return false;
+    if (!m_state->textName.empty())
+        m_state->wrong = true;
+    m_state->textName.clear();
     while (!m_state->open.empty())
         Close();
     State& state = *m_state;

@@ -94,6 +94,13 @@ class XmlStreamWriter
     // The place the text of the next Text call is built in, emptied: filled by the caller and
     // passed as that text, a large text is not copied again.
     std::string& TextBuffer();
+    // An element holding a long text given in parts: its start tag, then each part (whole UTF-8
+    // characters) passed on to the file as the text grows, so that the text is never whole in
+    // memory, then its end tag; written as Text writes the whole text (an element whose parts are
+    // all empty has an empty text). Nothing else may be written between BeginText and EndText.
+    void BeginText(const char* name, Attributes attributes = {});
+    void TextPart(std::string_view part);
+    void EndText();
     // Ends the elements still open and puts the file in place of the old one. False, the target
     // as it was, when a write failed (error names the file and the cause), a value or text was
     // not valid UTF-8 or the elements were not opened and closed in turn.

@@ -53,29 +53,32 @@ bool plainDecimal(const char*& at, const char* end, double& out)
 
 } // namespace
 
+bool NextNumber(const char*& at, const char* end, double& out)
+{
+    while (at < end && xmlBlank(*at))
+        ++at;
+    if (at == end)
+        return false;
+    if (*at == '+' && at + 1 < end && *(at + 1) != '-')
+        ++at;
+    if (plainDecimal(at, end, out))
+        return true;
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(at, end, v);
+    if (r.ec != std::errc() || !std::isfinite(v))
+        return false;
+    out = v;
+    at = r.ptr;
+    return true;
+}
+
 std::vector<double> Numbers(const std::string& text)
 {
     std::vector<double> out;
     const char* at = text.data();
     const char* const end = at + text.size();
-    for (;;) {
-        while (at < end && xmlBlank(*at))
-            ++at;
-        if (at == end)
-            break;
-        if (*at == '+' && at + 1 < end && *(at + 1) != '-')
-            ++at;
-        double v = 0;
-        if (plainDecimal(at, end, v)) {
-            out.push_back(v);
-            continue;
-        }
-        const std::from_chars_result r = std::from_chars(at, end, v);
-        if (r.ec != std::errc() || !std::isfinite(v))
-            break;
+    for (double v = 0; NextNumber(at, end, v);)
         out.push_back(v);
-        at = r.ptr;
-    }
     return out;
 }
 

@@ -16,6 +16,11 @@ namespace daetext
 // that is no finite number (as a value the format cannot hold ends the list).
 std::vector<double> Numbers(const std::string& text);
 
+// The next number of such a list from at (blanks before it skipped), at moved past it; false at
+// the end of the list (at its end when the text ended, elsewhere at a word that is no finite
+// number). A reader of the text in pieces reads the numbers so, without the whole text.
+bool NextNumber(const char*& at, const char* end, double& out);
+
 // The whole text as one number (blanks around it allowed); false for anything else ("abc",
 // "0.001mm", "").
 bool StrictNumber(const std::string& text, double& out);

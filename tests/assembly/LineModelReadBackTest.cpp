@@ -167,6 +167,11 @@ TEST(LineModelReadBack, ModelBrokenInOnePlaceIsRefusedAsTheModelReaderRefusesIt)
     farPoint.values = "0 0 0 4e41 0 0";
     Geometry elementInArray = Segment("line-BODY");
     elementInArray.inner = "<b/>";
+    Geometry piecesArray = Segment("line-BODY");
+    piecesArray.values.clear();
+    for (int i = 0; i < 5000; ++i)
+        piecesArray.values += "1e3 +5 -0.5 1-2 ";
+    piecesArray.values += "7abc 8 9";
     const std::string whole = Model({node, Segment("line-BODY")});
     const Case cases[] = {
         {"ArrayShortOfItsCount", Model({node, shortArray}), ": an array of line-BODY holds 5 values, not its count"},
@@ -183,6 +188,10 @@ TEST(LineModelReadBack, ModelBrokenInOnePlaceIsRefusedAsTheModelReaderRefusesIt)
         {"NoScene", Model({node}, "0.001", ""), ": no scene with an instance_visual_scene"},
         {"SceneLeadingNowhere", Model({node}, "0.001", "<scene><instance_visual_scene url=\"#other\"/></scene>"),
          ": the instance_visual_scene does not lead to a visual_scene"},
+        // Numbers the parse hands over in many pieces, some cut inside a number, read as the model
+        // reader reads the whole text: 5,000 times "1e3 +5 -0.5 1-2" (five numbers: 1000, 5, -0.5, 1
+        // and -2), then "7abc", which gives 7 and ends the list: 25,001 values.
+        {"ValuesInManyPieces", Model({node, piecesArray}), ": an array of line-BODY holds 25001 values, not its count"},
         // Cut short as a full disk leaves it. The parse's own words after the line may differ: the
         // streaming parse stops at the fault, the whole parse goes on to the end of the text.
         {"CutShort", whole.substr(0, whole.size() / 2), " is not well-formed XML (line 6: ", false},
@@ -213,6 +222,21 @@ TEST(LineModelReadBack, IdsOrLayoutItCannotFollowAreLeftToTheModelReader)
     swapped.insert(swapped.find("</visual_scene>"), first);
     std::string extra = Model({Segment("line-N_1_")});
     extra.insert(extra.find("<library_geometries>"), "<library_materials/>");
+    // Markup declarations the conversion never writes: the model reader's parse of them counts.
+    std::string documentType = Model({Segment("line-N_1_"), Segment("line-BODY")});
+    documentType.insert(documentType.find("<COLLADA"), "<!DOCTYPE COLLADA [<!ENTITY far \"4e41\">]>\n");
+    std::string comment = Model({Segment("line-N_1_")});
+    comment.insert(comment.find("<library_geometries>"), "<!-- drawn by hand -->");
+    // More numbers in one geometry than the conversion writes in one (eight a segment of 200,000):
+    // not held by the streaming read.
+    Geometry manyNumbers = Segment("line-BODY");
+    manyNumbers.values.clear();
+    for (int i = 0; i < 1600002; ++i)
+        manyNumbers.values += "0 ";
+    manyNumbers.count = "1600002";
+    // A word far longer than any number (100,001 digits): not held by the streaming read either.
+    Geometry longWord = Segment("line-BODY");
+    longWord.values = std::string(100000, '0') + "1 0 0 10 0 0";
     const Case cases[] = {
         // A layer "a b" and a layer "a_b" both become the geometry "line-a_b".
         {"GeometryIdWrittenTwice", Model({Segment("line-N_1_"), Segment("line-a_b"), Segment("line-a_b")})},
@@ -222,6 +246,10 @@ TEST(LineModelReadBack, IdsOrLayoutItCannotFollowAreLeftToTheModelReader)
         {"GeometryNamedAsANode", Model({Segment("line-N_1_"), Segment("line-BODY-scene")})},
         {"SceneInAnotherOrder", swapped},
         {"ElementTheConversionDoesNotWrite", extra},
+        {"DocumentType", documentType},
+        {"Comment", comment},
+        {"MoreNumbersThanAGeometryOfTheConversion", Model({Segment("line-N_1_"), manyNumbers})},
+        {"WordLongerThanAnyNumber", Model({Segment("line-N_1_"), longWord})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -906,8 +906,22 @@ void buildStreamed(xmlNode* parent, int depth, RandomTree& random, XmlStreamWrit
             const std::string text = random.next(4) == 0 ? std::string() : random.text() + "t";
             if (!text.empty())
                 xmlNodeAddContent(child, reinterpret_cast<const xmlChar*>(text.c_str()));
-            if (stream)
+            if (!stream)
+                break;
+            // A text of an odd length is given in parts, a character (one UTF-8 sequence) each.
+            if (text.size() % 2 == 0) {
                 stream->Text(name, attributes, text);
+                break;
+            }
+            stream->BeginText(name, attributes);
+            for (size_t at = 0; at < text.size();) {
+                size_t end = at + 1;
+                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                    ++end;
+                stream->TextPart(std::string_view(text).substr(at, end - at));
+                at = end;
+            }
+            stream->EndText();
         }
         }
     }
@@ -916,7 +930,7 @@ void buildStreamed(xmlNode* parent, int depth, RandomTree& random, XmlStreamWrit
 } // namespace
 
 // A document written element by element, without a tree, gives the bytes of libxml2's dump of the
-// tree of the same elements.
+// tree of the same elements; so does one whose texts are given in parts.
 TEST_F(XmlFixture, DocumentStreamedElementByElementGivesTheBytesOfItsTree)
 {
     for (unsigned seed = 1; seed <= 150; ++seed) {
@@ -986,6 +1000,23 @@ TEST_F(XmlFixture, StreamedDocumentThatCannotBeXmlLeavesTheTargetAsItWas)
              s.Close();
              s.Empty("again");
          }},
+        {"part of a text not UTF-8", [](XmlStreamWriter& s) {
+             s.BeginText("v");
+             s.TextPart("caf\xc3");
+             s.TextPart("\xa8");
+             s.EndText();
+         }},
+        {"element inside a text in parts", [](XmlStreamWriter& s) {
+             s.BeginText("v");
+             s.TextPart("1 2");
+             s.Empty("inner");
+             s.EndText();
+         }},
+        {"text in parts never ended", [](XmlStreamWriter& s) {
+             s.BeginText("v");
+             s.TextPart("1 2");
+         }},
+        {"part without a text", [](XmlStreamWriter& s) { s.TextPart("1 2"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -6,6 +6,7 @@
 #include <wx/bookctrl.h>
 #include <wx/combobox.h>
 #include <wx/ctrlsub.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/grid.h>
@@ -376,7 +377,7 @@ std::string joined(const std::vector<wxString>& path)
 // --- expected dialogs ------------------------------------------------------------------------------
 
 struct Expectation {
-    enum class Kind { Steps, File, Message, ShownMessage } kind = Kind::Steps;
+    enum class Kind { Steps, File, Folder, Message, ShownMessage } kind = Kind::Steps;
     DialogMatch match;
     std::function<void(wxDialog&)> steps;
     std::function<void(const wxRect&)> boxSteps; // ShownMessage: run while the box is on the screen
@@ -984,6 +985,16 @@ SeenDialog AnswerFileDialog(const wxString& path, int answer)
     return expect(e);
 }
 
+SeenDialog AnswerFolderDialog(const wxString& path)
+{
+    auto e = std::make_shared<Expectation>();
+    e->kind = Expectation::Kind::Folder;
+    e->match.description = "folder dialog answered with " + path.utf8_string();
+    e->text = path;
+    e->answer = wxID_OK;
+    return expect(e);
+}
+
 SeenDialog AnswerMessageBox(const wxString& text, int answer)
 {
     // wxMessageBox's own codes stand for the buttons' ids the dialog returns.
@@ -1048,6 +1059,7 @@ bool TakeExpectedDialog(wxDialog* dialog, int& answer)
         }
     auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
     auto* file = dynamic_cast<wxFileDialogBase*>(dialog);
+    auto* folder = dynamic_cast<wxDirDialogBase*>(dialog);
     auto& list = expectations();
     for (auto it = list.begin(); it != list.end(); ++it) {
         const std::shared_ptr<Expectation> e = *it;
@@ -1067,6 +1079,15 @@ bool TakeExpectedDialog(wxDialog* dialog, int& answer)
                 seen.folder = file->GetDirectory();
                 seen.name = file->GetFilename();
                 file->SetPath(e->text);
+                taken = true;
+            }
+            break;
+        case Expectation::Kind::Folder:
+            if (folder) {
+                seen.folder = folder->GetPath();
+                // The path the dialog gives back: the native chooser keeps its own until it is
+                // accepted on the screen.
+                folder->wxDirDialogBase::SetPath(e->text);
                 taken = true;
             }
             break;

@@ -185,6 +185,10 @@ SeenDialog WhenDialogShows(std::function<void(W&)> steps, const std::string& des
 // The next file dialog is answered with path and answer (OK unless said) without being shown (the
 // toolkit's chooser cannot be clicked here).
 SeenDialog AnswerFileDialog(const wxString& path, int answer = wxID_OK);
+// The next folder dialog is answered with the folder path and OK without being shown, as a user
+// types the folder into it (the toolkit's chooser cannot be clicked here); seen.folder is the folder
+// it offered.
+SeenDialog AnswerFolderDialog(const wxString& path);
 // The next message box whose title or message contains text ("" any) is answered with answer
 // (wxID_OK, wxID_YES, wxID_NO, wxID_CANCEL; wxMessageBox's wxOK, wxYES... mean the same) without
 // being shown.

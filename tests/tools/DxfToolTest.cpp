@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -171,6 +172,56 @@ TEST(DxfToolOutput, OnlyAModelThatReadsBackReplacesTheEarlierOne)
             EXPECT_EQ(TempAppFolder::read(model), "earlier model");
             EXPECT_NE(said.find(row.why), std::string::npos) << said;
         }
+    }
+}
+
+// Drawings at the segment bound (200,000): the converter refused its own model of one of them ("the
+// COLLADA file ... is not well-formed XML (... huge text node)", status 1, no model), its text of
+// the one layer passing the 10,000,000 bytes the XML library takes in one text of a tree. Both are
+// converted into a well-formed model, with nothing left beside it.
+TEST(DxfToolAtTheBound, DrawingsAtTheSegmentBoundAreConverted)
+{
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n30\n0\n9\n$EXTMAX\n10\n";
+    const std::string node = "0\nLINE\n8\nN_1_\n10\n0\n20\n0\n30\n0\n11\n0\n21\n1\n31\n0\n";
+    std::string lines;
+    for (int i = 0; i < 160000; ++i) {
+        const std::string y = std::to_string(10 * i);
+        lines += "0\nLINE\n8\nBODY\n10\n0\n20\n" + y + "\n30\n0\n11\n100\n21\n" + y + "\n31\n0\n";
+    }
+    struct Row {
+        const char* name;
+        std::string drawing;
+    };
+    const Row rows[] = {
+        // A half circle of radius 2000 mm in a drawing of 1 x 1 mm: 188,495 segments on one layer.
+        {"HalfCircleOfRadius2000",
+         header + "1\n20\n1\n30\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + node +
+             "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n2000\n50\n0\n51\n180\n0\nENDSEC\n0\nEOF\n"},
+        {"LayerOf160000Lines",
+         header + "100\n20\n1600000\n30\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + node + lines +
+             "0\nENDSEC\n0\nEOF\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempAppFolder work, drawings;
+        const fs::path drawing = drawings.write("arc.dxf", row.drawing);
+        const fs::path model = work.path() / "arc.dae";
+        const std::string cmd = "'" + std::string(TOVRA_DXF_TOOL) + "' '" + drawing.string() + "' '" + model.string() +
+                                "' 2> '" + (work.path() / "stderr.txt").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(rc));
+        EXPECT_EQ(WEXITSTATUS(rc), 0);
+        EXPECT_EQ(TempAppFolder::read(work.path() / "stderr.txt"), "");
+        EXPECT_EQ(leftIn(work), std::vector<std::string>{"arc.dae"});
+        const std::string xml = TempAppFolder::read(model);
+        size_t longest = 0, from = 0;
+        for (size_t at = xml.find('<'); at != std::string::npos; from = at + 1, at = xml.find('<', from))
+            longest = std::max(longest, at - from);
+        EXPECT_GT(longest, 10000000u) << "the drawing no longer passes the library's one text";
+        xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "arc.dae", nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        EXPECT_NE(doc, nullptr) << "not well-formed";
+        xmlFreeDoc(doc);
     }
 }
 

@@ -6,13 +6,10 @@
 // conversion leaves no model of its own (and an earlier model at the target as it was). The first
 // failure ends the run with status 1 and its message on standard error.
 
-#include "assembly/DxfImport.h"
-#include "assembly/LineModelReadBack.h"
+#include "assembly/DxfConversion.h"
 #include "core/Strings.h"
 
-#include <cerrno>
 #include <clocale>
-#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -22,26 +19,14 @@
 namespace
 {
 
+// Converted as the window's folder conversion converts (assembly/DxfConversion.h): the model
+// reader's parse of the whole model took ten times the file's size.
 bool convert(const std::string& dxfPath, const std::string& daePath)
 {
-    // The model under test keeps the ".dae" ending the reader goes by.
-    const std::string checking = daePath + ".checking.dae";
-    const std::wstring dxf = Utf8ToWide(dxfPath), dae = Utf8ToWide(checking);
-    std::wstring error;
-    LineModelSummary model;
-    // Read back as it streams, held to the rules the model reader applies (its nodes, its indices,
-    // its points): the model reader's parse of the whole model took ten times the file's size.
-    if (ConvertDxfToDae(dxf, dae, error) && ReadBackLineModel(dae, model, error) &&
-        std::rename(checking.c_str(), daePath.c_str()) == 0)
+    const DxfConversion done = ConvertDxfToCheckedModel(Utf8ToWide(dxfPath), Utf8ToWide(daePath));
+    if (done.outcome == DxfConversion::Outcome::Converted)
         return true;
-    if (error.empty())
-        error = L"Error DXF->DAE : " + dxf + L", the model cannot be put in place as " + Utf8ToWide(daePath) + L": " +
-                Utf8ToWide(std::strerror(errno));
-    std::remove(checking.c_str());
-    // The message names the model by the name it was asked for.
-    for (size_t at = error.find(dae); at != std::wstring::npos; at = error.find(dae, at))
-        error.replace(at, dae.size(), Utf8ToWide(daePath));
-    std::fprintf(stderr, "%s\n", WideToUtf8(error).c_str());
+    std::fprintf(stderr, "%s\n", WideToUtf8(done.error).c_str());
     return false;
 }
 

@@ -19,7 +19,8 @@ namespace drawtoolsui
 void ExportDxf(const AskFormPage& askPage, const RunContext& context);
 
 // Converts every DXF drawing of a folder the user picks (the last one, a setting of the context,
-// offered first).
+// offered first), on a thread of its own with a window of its progress and "Annulla"; the main
+// window stays live meanwhile. Asked again while one runs, the running one is shown.
 void DxfFolderToCollada(const RunContext& context);
 
 // Puts every document of a folder the user picks into template order.

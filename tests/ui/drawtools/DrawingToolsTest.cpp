@@ -7,7 +7,10 @@
 #include "document/ServicesTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
+#include "core/Log.h"
+#include "core/Strings.h"
 #include "core/UiServices.h"
+#include "document/model/ColladaReader.h"
 #include "document/model/Model.h"
 #include "document/objects/ObjectOrders.h"
 #include "document/project/Hooks.h"
@@ -18,8 +21,10 @@
 #include <dxflib/dl_creationadapter.h>
 #include <dxflib/dl_dxf.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace
 {
@@ -382,6 +387,140 @@ TEST_F(FolderToolTest, DrawingsAModelCannotHoldLeaveNoModel)
     EXPECT_FALSE(fs::exists(folder / "a_count.dae"));
     EXPECT_FALSE(fs::exists(folder / "b_far.dae"));
     EXPECT_TRUE(fs::exists(folder / "c_good.dae"));
+}
+
+// A drawing: the header's extents (mm), a connection node's line and the entities given.
+std::string DrawingWithNode(double width, double height, const std::string& entities)
+{
+    return "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n0\n20\n0\n30\n0\n9\n$EXTMAX\n10\n" + std::to_string(width) +
+           "\n20\n" + std::to_string(height) +
+           "\n30\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nN_1_\n10\n0\n20\n0\n30\n0\n11\n0\n21\n1\n31\n0\n" +
+           entities + "0\nENDSEC\n0\nEOF\n";
+}
+
+// n lines on layer, 100 mm long, 10 mm apart in y.
+std::string LinesOn(const std::string& layer, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        const std::string y = std::to_string(10 * i);
+        text += "0\nLINE\n8\n" + layer + "\n10\n0\n20\n" + y + "\n30\n0\n11\n100\n21\n" + y + "\n31\n0\n";
+    }
+    return text;
+}
+
+// A half circle of radius r mm about the origin on layer "0".
+std::string HalfCircle(double r)
+{
+    return "0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n" + std::to_string(r) + "\n50\n0\n51\n180\n";
+}
+
+// The files of folder, by name.
+std::vector<std::string> FilesOf(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The window's conversion (on its own thread) converts the drawings at the segment bound, as the
+// converter does: a half circle of radius 2000 mm in a 1 x 1 mm drawing (30 x 2000 x pi = 188,495
+// segments) and a layer of 160,000 lines, each into a model the model reader reads whole. A drawing
+// beyond the bound (two such half circles) is refused as before, the log naming the bound. Its
+// progress comes from its own thread, and the end is told once the run is over.
+TEST_F(FolderToolTest, TheWindowsConversionConvertsDrawingsAtTheSegmentBound)
+{
+    OpenLogFileNamed((app.path() / "test.log").wstring());
+    projtest::WriteFile(folder / "arc.dxf", DrawingWithNode(1, 1, HalfCircle(2000)));
+    projtest::WriteFile(folder / "lines.dxf", DrawingWithNode(100, 1600000, LinesOn("BODY", 160000)));
+    projtest::WriteFile(folder / "two_arcs.dxf", DrawingWithNode(1, 1, HalfCircle(2000) + HalfCircle(2000)));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> fromCaller{0}, reports{0};
+    std::atomic<bool> ended{false};
+    FolderRun run;
+    {
+        DxfFolderConversion conversion(
+            folder.wstring(),
+            [&](const std::wstring&, int) {
+                ++reports;
+                if (std::this_thread::get_id() == caller)
+                    ++fromCaller;
+            },
+            [&] { ended = true; });
+        run = conversion.Wait();
+    }
+    CloseLogFile();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(reports, 5); // the start, each of the three files, the end
+    EXPECT_EQ(fromCaller, 0);
+    EXPECT_FALSE(run.cancelled);
+    EXPECT_EQ(run.done, 2);
+    EXPECT_EQ(run.failed, 1);
+    EXPECT_EQ(FilesOf(folder),
+              (std::vector<std::string>{"arc.dae", "arc.dxf", "lines.dae", "lines.dxf", "two_arcs.dxf"}));
+    const struct {
+        const char* model;
+        size_t points;
+    } models[] = {{"arc.dae", 2 * 188495}, {"lines.dae", 2 * 160000}};
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.model);
+        DaeModelData data;
+        std::wstring error;
+        ASSERT_TRUE(ReadDaeModel((folder / m.model).wstring(), data, error, DaeReader::XmlParse)) << WideToUtf8(error);
+        EXPECT_EQ(data.nodeCount, 1);
+        EXPECT_EQ(data.points.size(), m.points);
+    }
+    const std::string log = testsupport::TempAppFolder::read(app.path() / "test.log");
+    EXPECT_NE(log.find("two_arcs.dxf, drawing too detailed: the ARC on layer \"0\" needs 188495 segments, beyond "
+                       "the 200000 a drawing may have"),
+              std::string::npos)
+        << log;
+}
+
+// A run cancelled while a drawing is converted (while it is read, written or read back) ends there:
+// the drawings before it keep their models, the one being converted leaves none (nor anything
+// beside it), and the ones after it are not touched.
+TEST_F(FolderToolTest, ACancelledRunLeavesNoPartialModel)
+{
+    struct Case {
+        const char* when;
+        int asks; // the questions of the second drawing answered "go on" before the cancel
+    };
+    // The second drawing's conversion asks once before it is read, twice while its 3,000 lines are
+    // read, before each of its four geometries is written and again before each is read back.
+    const Case cases[] = {{"before it is read", 0}, {"while it is read", 2}, {"while it is written", 5},
+                          {"while it is read back", 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        projtest::WriteFile(folder / "a.dxf", NodeDrawing());
+        projtest::WriteFile(folder / "b.dxf",
+                            DrawingWithNode(100, 30000, LinesOn("A", 1000) + LinesOn("B", 1000) + LinesOn("C", 1000)));
+        projtest::WriteFile(folder / "c.dxf", NodeDrawing());
+        // Reported: the start, then each drawing as it is taken up; the second is taken up third.
+        int reported = 0, asked = 0;
+        const FolderRun run = ConvertDxfFolder(
+            folder.wstring(), [&](const std::wstring&, int) { ++reported; },
+            [&] { return reported >= 3 && ++asked > c.asks; });
+        EXPECT_TRUE(run.cancelled);
+        EXPECT_EQ(run.done, 1);
+        EXPECT_EQ(run.failed, 0);
+        EXPECT_EQ(FilesOf(folder), (std::vector<std::string>{"a.dae", "a.dxf", "b.dxf", "c.dxf"}));
+    }
+}
+
+// The window's conversion given up (its window closed with the program) cancels the run and waits
+// for its end: no model is left half written.
+TEST_F(FolderToolTest, AConversionDestroyedWhileRunningLeavesNoPartialModel)
+{
+    projtest::WriteFile(folder / "lines.dxf", DrawingWithNode(100, 1600000, LinesOn("BODY", 160000)));
+    {
+        DxfFolderConversion conversion(folder.wstring(), nullptr);
+    }
+    EXPECT_EQ(FilesOf(folder), std::vector<std::string>{"lines.dxf"});
 }
 
 TEST_F(FolderToolTest, EmptyFolderEndsWithNoFiles)

@@ -1,7 +1,7 @@
 #include "ui/drawtools/model/DrawingTools.h"
 
+#include "assembly/DxfConversion.h"
 #include "assembly/DxfExport.h"
-#include "assembly/DxfImport.h"
 #include "calc/drivers/Discipline.h"
 #include "calc/veltar/VeltarDxf.h"
 #include "catalogue/CommonDb.h"
@@ -15,7 +15,6 @@
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
-#include "document/model/ColladaReader.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectOrders.h"
@@ -28,11 +27,12 @@
 #include "gridforms/model/RangeMessages.h"
 #include "ui/frame/model/RecentFiles.h"
 
-#include <dxflib/dl_dxf.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cwctype>
 #include <filesystem>
+#include <malloc.h>
+#include <thread>
 
 namespace
 {
@@ -222,7 +222,8 @@ ToolNotice DxfExportNotice(const DxfExportResult& result)
     }
 }
 
-FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progress)
+FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progress,
+                           const std::function<bool()>& cancelled)
 {
     FolderRun run;
     const std::wstring base = WithSeparator(folder);
@@ -231,35 +232,86 @@ FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progr
         GetLanguageString(txt::ConversionOfDXFDrawings) + L" (" + std::to_wstring(names.size()) + L"):";
     Report(progress, title, 0);
     for (size_t i = 0; i < names.size(); ++i) {
+        if (cancelled && cancelled()) {
+            run.cancelled = true;
+            break;
+        }
         const std::wstring source = base + names[i];
         const std::wstring target = source.substr(0, source.size() - 3) + L"dae";
         Report(progress, title, Percent(i + 1, names.size()));
         uint64_t sourceTime = 0, targetTime = 0;
         if (FileExists(target, &targetTime) && FileExists(source, &sourceTime) && targetTime > sourceTime)
             continue;
-        DL_CreationClass drawing;
-        std::wstring readError;
-        if (!ReadDxfDrawing(source, drawing, readError)) {
-            WriteLogText(readError);
+        const DxfConversion conversion = ConvertDxfToCheckedModel(source, target, cancelled);
+        switch (conversion.outcome) {
+        case DxfConversion::Outcome::Converted:
+            ++run.done;
+            break;
+        case DxfConversion::Outcome::Cancelled:
+            run.cancelled = true;
+            break;
+        case DxfConversion::Outcome::DrawingRefused:
+            WriteLogText(conversion.error);
             ++run.failed;
-            continue;
-        }
-        if (!drawing.WriteCollada(target)) {
+            break;
+        case DxfConversion::Outcome::NotWritten:
             WriteLog(L"Error DXF->DAE : {}, create DAE", target);
             ++run.failed;
-            continue;
-        }
-        ++run.done;
-        DaeModelData data;
-        std::wstring error;
-        if (!ReadDaeModel(target, data, error)) {
-            WriteLog(L"Error DXF->DAE : {}, Load DAE", target);
+            break;
+        case DxfConversion::Outcome::NotReadBack:
+        case DxfConversion::Outcome::NotPutInPlace:
+            WriteLog(L"Error DXF->DAE : {}, Load DAE: {}", target, conversion.error);
             ++run.failed;
+            break;
         }
+        if (run.cancelled)
+            break;
     }
+    if (run.cancelled)
+        WriteLog(L"DXF->DAE : {}, the conversion was cancelled after {} models", folder, run.done);
     Report(progress, L"Ready", -1);
     Finish(run);
     return run;
+}
+
+struct DxfFolderConversion::State {
+    std::atomic<bool> cancel{false};
+    FolderRun run;
+    std::thread worker;
+};
+
+DxfFolderConversion::DxfFolderConversion(const std::wstring& folder, ToolProgress progress,
+                                         std::function<void()> ended)
+    : m_state(std::make_unique<State>())
+{
+    State* state = m_state.get();
+    state->worker = std::thread([state, folder, progress = std::move(progress), ended = std::move(ended)] {
+        state->run = ConvertDxfFolder(folder, progress, [state] { return state->cancel.load(); });
+        // The free pages of every heap of the process (this thread's own among them) go back to the
+        // system: what the conversion took stayed with the program until it closed.
+        malloc_trim(0);
+        if (ended)
+            ended();
+    });
+}
+
+DxfFolderConversion::~DxfFolderConversion()
+{
+    Cancel();
+    if (m_state->worker.joinable())
+        m_state->worker.join();
+}
+
+void DxfFolderConversion::Cancel()
+{
+    m_state->cancel = true;
+}
+
+FolderRun DxfFolderConversion::Wait()
+{
+    if (m_state->worker.joinable())
+        m_state->worker.join();
+    return m_state->run;
 }
 
 bool ApplyTemplateOrder(SolarDoc& sub)

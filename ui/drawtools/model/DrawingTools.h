@@ -6,6 +6,7 @@
 // shows the message each tool ends with (a language text id, formatted as the tool says).
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CommonDb;
@@ -72,13 +73,41 @@ struct FolderRun {
     int done = 0;   // converted (or saved) files
     int failed = 0; // errors (or unchanged files)
     int textId = 0; // 1529 (formatted with done) or 1530 (with done and failed)
+    bool cancelled = false; // the run was ended before its last file
     std::wstring Message() const;
 };
 
 // Converts every "*.dxf" of folder into the COLLADA model beside it, skipping a drawing whose
-// model is newer; each model written is read back. Failures are logged with the file name and
-// counted; the run never stops on a bad file.
-FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progress);
+// model is newer, each as the converter tool converts it (assembly/DxfConversion.h: written under
+// a temporary name, read back as it streams, then put in place): converted counts the models put
+// in place. Failures are logged with the file name ("Error DXF->DAE : <model>, create DAE" or
+// ", Load DAE" with why) and counted; the run never stops on a bad file. cancelled (when given) is
+// asked as the run goes: once it says true the run ends (cancelled set), the drawing being
+// converted leaving no model, and the files after it untouched.
+FolderRun ConvertDxfFolder(const std::wstring& folder, const ToolProgress& progress,
+                           const std::function<bool()>& cancelled = {});
+
+// The folder conversion as the window runs it: on a thread of its own, so that the window stays
+// live; progress is called on that thread, and ended too once the run has ended and the memory it
+// took is given back to the system (the process keeps none of it). Destroying it cancels the run
+// and waits for its end.
+class DxfFolderConversion
+{
+  public:
+    DxfFolderConversion(const std::wstring& folder, ToolProgress progress, std::function<void()> ended = {});
+    ~DxfFolderConversion();
+    DxfFolderConversion(const DxfFolderConversion&) = delete;
+    DxfFolderConversion& operator=(const DxfFolderConversion&) = delete;
+
+    // Asks the run to end as soon as it can (ConvertDxfFolder's cancelled).
+    void Cancel();
+    // Waits for the run's end and gives its outcome.
+    FolderRun Wait();
+
+  private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // ---------------------------------------------------------------- template order
 

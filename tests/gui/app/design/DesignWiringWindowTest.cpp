@@ -261,9 +261,14 @@ TEST_F(DesignWindows, TheDxfFolderToolOffersItsLastFolderAndEndsReady)
     const fs::path folder = work() / "drawings";
     fs::create_directories(folder);
     ConfigVars().Set(L"lastPathDxfToDae", folder.wstring());
-    // The stored folder is offered and taken; a folder without drawings: "0 files processed."
+    // The stored folder is offered and taken; a folder without drawings: "0 files processed.", once
+    // the conversion (on a thread of its own) has ended.
     wxString asked, said;
-    wxTEST_DIALOG(frame->RunCommand(33027), guitest::KeepMessage(&asked, wxID_YES), guitest::KeepMessage(&said));
+    auto runUntilSaid = [&] {
+        frame->RunCommand(33027);
+        guitest::Pump([&] { return !said.empty(); }, 30000);
+    };
+    wxTEST_DIALOG(runUntilSaid(), guitest::KeepMessage(&asked, wxID_YES), guitest::KeepMessage(&said));
     EXPECT_NE(asked.Find(wxString(folder.wstring())), wxNOT_FOUND);
     EXPECT_EQ(said, "0 files processed.");
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Ready");
