@@ -442,6 +442,48 @@ class CalcReportWriter
 
 } // namespace
 
+namespace
+{
+
+// Whether another sub-project of sub's document is reported by the set setName too (a simulation
+// and the plant beside it, both by "Simulazione"): each report then needs a name of its own.
+bool setSharedInDocument(const SolarDoc& sub, const std::wstring& setName)
+{
+    if (!sub.owner)
+        return false;
+    for (const auto& other : sub.owner->subProjects) {
+        if (!other || other.get() == &sub || IsElementDesignName(other->subName))
+            continue;
+        const SubProjectType* type = SubProjectTypeOf(other->typeKey);
+        if (type && type->reportSet == setName)
+            return true;
+    }
+    return false;
+}
+
+// A sub-project's name as part of a file name: the characters a file name cannot hold (a folder
+// separator, a control character) and blanks become '_'.
+std::wstring fileNamePart(const std::wstring& name)
+{
+    std::wstring out;
+    for (const wchar_t c : Trim(name))
+        out += c == L'/' || c == L'\\' || c == L':' || c == L' ' || c < 32 ? L'_' : c;
+    return out.empty() ? std::wstring(L"_") : out;
+}
+
+} // namespace
+
+std::wstring CalcReportPath(const SolarDoc& sub, const std::wstring& projectPath, const std::wstring& reportName)
+{
+    const size_t slash = reportName.rfind(L'/');
+    const std::wstring setName = slash == std::wstring::npos ? reportName : reportName.substr(slash + 1);
+    const std::wstring part = setSharedInDocument(sub, setName) ? fileNamePart(sub.subName) + L"_" + setName : setName;
+    // No project to write beside: the program's own folder for its files, never an installation
+    // (core/RunFolder.h).
+    return projectPath.empty() ? WritableFolder() + L"RelazCalc_" + part + L".rtf"
+                               : ProjectSiblingPath(projectPath, L"_" + part + L".rtf");
+}
+
 std::wstring ProjectSiblingPath(const std::wstring& projectPath, const std::wstring& suffix)
 {
     return ProjectOutputPath(projectPath, suffix);
@@ -546,15 +588,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         return refuse(why);
     }
 
-    std::wstring reportPath;
-    if (!projectPath.empty()) {
-        // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
-        reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
-    } else {
-        // No project to write beside: the program's own folder for its files, never an installation
-        // (core/RunFolder.h).
-        reportPath = WritableFolder() + L"RelazCalc_" + setName + L".rtf";
-    }
+    // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
+    const std::wstring reportPath = CalcReportPath(sub, projectPath, setName);
     Vars* projectResults = caseMap.Find(0);
     const std::wstring caseName = L"case " + std::to_wstring(caseIndex + 1);
     // A sub-project another discipline's items make its own (a boiler cascade, saved as a flue

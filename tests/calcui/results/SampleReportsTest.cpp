@@ -97,7 +97,18 @@ class WindowReports : public projtest::ShippedCatalogueTest
         }
         ASSERT_TRUE(doc.OnOpenDocument(project.wstring())) << WideToUtf8(doc.lastError);
         CurrentDoc() = &doc;
-        sub = doc.subProjects[0].get();
+        ASSERT_NO_FATAL_FAILURE(Attach(0));
+    }
+
+    // Sub-project index of the document calculated as the results window calculates it, its grids
+    // loaded from the shipped layouts and filled as the window fills them when it opens.
+    void Attach(size_t index)
+    {
+        ASSERT_LT(index, doc.subProjects.size());
+        model.reset();
+        grids.clear();
+        sets.clear();
+        sub = doc.subProjects[index].get();
         std::wstring reason;
         ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
         const std::wstring data = AppFolder() + L"Data/";
@@ -322,6 +333,36 @@ TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
     // The sample names no client and no building: the lines stay empty, without a separator.
     EXPECT_NE(report.text.find("Committente\t\t"), std::string::npos) << report.text;
     EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
+}
+
+// A room simulated with its plant beside it ("Simulazione con impianto"): the simulation "sim" and
+// its plant "Impianto" are both reported by the set "Simulazione", each to a file of its own named
+// after its sub-project, side by side; the plant's report, written second, replaced the room's.
+TEST_F(WindowReports, TheRoomAndItsPlantAreReportedSideBySide)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallEngine());
+    ASSERT_NO_FATAL_FAILURE(Open("SimulationPlant.tovra"));
+    ASSERT_EQ(doc.subProjects.size(), 2u);
+    ASSERT_EQ(WideToUtf8(sub->subName), "sim");
+    const rtftest::RtfDocument room = Report(L"Simulazione");
+    ASSERT_TRUE(room.ok) << room.error;
+    EXPECT_EQ(path, folder / "SimulationPlant_sim_Simulazione.rtf");
+    const std::string roomBytes = testsupport::TempAppFolder::read(path);
+
+    ASSERT_NO_FATAL_FAILURE(Attach(1));
+    ASSERT_EQ(WideToUtf8(sub->subName), "Impianto");
+    const rtftest::RtfDocument plant = Report(L"Simulazione");
+    ASSERT_TRUE(plant.ok) << plant.error;
+    EXPECT_EQ(path, folder / "SimulationPlant_Impianto_Simulazione.rtf");
+
+    EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"SimulationPlant.tovra", "SimulationPlant_Impianto_Simulazione.rtf",
+                                                       "SimulationPlant_sim_Simulazione.rtf"}));
+    // The room's report stays as it was written, each report of its own sub-project's results.
+    EXPECT_EQ(testsupport::TempAppFolder::read(folder / "SimulationPlant_sim_Simulazione.rtf"), roomBytes);
+    EXPECT_NE(room.text.find("Locale con impianto"), std::string::npos) << room.text;
+    EXPECT_EQ(room.text.find("Radiatore RD 1200"), std::string::npos) << room.text;
+    EXPECT_NE(plant.text.find("Radiatore RD 1200"), std::string::npos) << plant.text;
+    EXPECT_EQ(plant.text.find("Locale con impianto"), std::string::npos) << plant.text;
 }
 
 // The bivalent plant of tests/fixtures/calc, whose boiler heats the rooms beside its small heat
