@@ -331,15 +331,12 @@ std::wstring InputDefaultText(const InputDefault& taken)
     return object + L": " + taken.key + L" is empty, so " + taken.taken;
 }
 
-InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
-                                      const std::function<bool(int key, const std::wstring& name)>& readsNumber)
+InputRangeFault FindStoredResultFault(const SolarDoc& sub, const CaseMap& results, const StoredFaultOf& faultOf)
 {
-    auto check = [&readsNumber](int key, const Vars& vars) {
+    auto check = [&faultOf](int key, const Vars& vars) {
         InputRangeFault out;
         for (size_t i = 0; i < vars.names.size(); ++i) {
-            if (!readsNumber(key, vars.names[i]))
-                continue;
-            out.fault = FindNumberFault(vars.values[i]);
+            out.fault = faultOf(key, vars.names[i], vars.values[i], vars);
             if (out.fault.Found()) {
                 out.key = vars.names[i];
                 out.value = vars.values[i];
@@ -370,6 +367,15 @@ InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& result
         }
     }
     return found;
+}
+
+InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
+                                      const std::function<bool(int key, const std::wstring& name)>& readsNumber)
+{
+    return FindStoredResultFault(
+        sub, results, [&readsNumber](int key, const std::wstring& name, const std::wstring& value, const Vars&) {
+            return readsNumber(key, name) ? FindNumberFault(value) : PhysicalFault{};
+        });
 }
 
 std::wstring StoredNumberText(const InputRangeFault& fault)

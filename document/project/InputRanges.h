@@ -72,6 +72,12 @@ std::wstring InputDefaultText(const InputDefault& taken);
 // holds it.
 InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
                                       const std::function<bool(int key, const std::wstring& name)>& readsNumber);
+// The first stored result of a case (in the same order) whose fault faultOf gives: faultOf(key of
+// the entry, name, value as stored, the whole entry), None for a value that is as it should be. The
+// value is kept as the file holds it.
+using StoredFaultOf =
+    std::function<PhysicalFault(int key, const std::wstring& name, const std::wstring& value, const Vars& entry)>;
+InputRangeFault FindStoredResultFault(const SolarDoc& sub, const CaseMap& results, const StoredFaultOf& faultOf);
 // The same as one English sentence quoting the value as it stands: "stored result: the results of
 // item \"SOLIS F20\" (id 1): plAc = \"\" is empty: a number is required"; "" when none.
 std::wstring StoredNumberText(const InputRangeFault& fault);

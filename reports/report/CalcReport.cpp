@@ -1,7 +1,9 @@
 #include "reports/report/CalcReport.h"
 
 #include "calc/drivers/Discipline.h"
+#include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/ResultTexts.h"
+#include "calc/drivers/StoredResults.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
 #include "core/FilePaths.h"
@@ -298,7 +300,6 @@ std::wstring billedFlueRowsRtf(VarsArray billed, const SolarDoc& sub)
            L"\\i0\\par ";
 }
 
-
 // The parts the offer of a plant bills (the quote of ruleGroup, made as the offer makes it, with the
 // case's results in the items): a heading and a table of code, description and quantity, each row
 // written as the printed offer writes it (PrepareOfferRow), so the report and the offer describe a
@@ -385,6 +386,19 @@ class CalcReportWriter
 };
 
 } // namespace
+
+std::wstring CaseDocumentStoredResultError(const SolarDoc& sub)
+{
+    const Discipline* discipline = DisciplineOfType(sub.typeKey);
+    const StoredResultRule rules = discipline ? discipline->storedResults : nullptr;
+    if (!rules)
+        return std::wstring();
+    const CaseMap stored = DocumentCaseMap(sub);
+    return StoredNumberText(FindStoredResultFault(
+        sub, stored, [rules](int key, const std::wstring& name, const std::wstring& value, const Vars& entry) {
+            return rules(StoredValue{key, name, value, entry});
+        }));
+}
 
 namespace
 {
@@ -568,14 +582,13 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         projectResults && projectResults->IndexOf(keys::kCalcDriverError) >= 0
             ? projectResults->values[static_cast<size_t>(projectResults->IndexOf(keys::kCalcDriverError))]
             : std::wstring();
-    const bool noFloor = flue && projectResults && projectResults->IndexOf(keys::kNumPiani) >= 0 &&
-                         GetVarInt(*projectResults, keys::kNumPiani, 0) < 1;
-    if (!driverError.empty() || noFloor) {
-        const std::wstring reason = !driverError.empty() ? driverError : std::wstring(L"no floor was calculated");
+    auto calculationFailed = [&](const std::wstring& reason) {
         WriteLog(L"ERROR GeneraRelazioneCalcolo - the calculation of the case failed : {}", reason);
         return refuse(L"the template set \"" + setName + L"\" has nothing to report for " + caseName +
                       L": its calculation failed (" + reason + L"); no report was written");
-    }
+    };
+    if (!driverError.empty())
+        return calculationFailed(driverError);
 
     // The case's verdict and its reasons, as the results window and the unattended runs give them:
     // every set may show them (CALC_VERDICT in words; CALC_ERROR_TABLE and CALC_WARNING_TABLE, one
@@ -686,7 +699,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         for (const SolarObject* item : sub.items)
             if (solar && item && item->object && item->object->vars.GetText(keys::kGroup) == L"SOLARCOLL")
                 collectors.insert(static_cast<int>(item->id));
-        const InputRangeFault stored = FindStoredNumberFault(sub, caseMap, [&](int key, const std::wstring& name) {
+        auto readsNumber = [&](int key, const std::wstring& name) {
             if (key == 0)
                 return caseNumbers.count(name) != 0 || (solar && SolarChartReadsValue(name));
             if (collectors.count(key) &&
@@ -694,13 +707,29 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
                 return true;
             const auto section = itemNumbers.find(key);
             return section != itemNumbers.end() && section->second->count(name) != 0;
-        });
+        };
+        // Every stored result the report prints or works its figures and verdict out from is also
+        // read by the rules of the run that stored it (its discipline's): a check's value and
+        // limit, a verdict, an energy of the balance emptied or written "3,5" is no case its run
+        // made.
+        const StoredResultRule rules = discipline ? discipline->storedResults : nullptr;
+        const InputRangeFault stored = FindStoredResultFault(
+            sub, caseMap, [&](int key, const std::wstring& name, const std::wstring& value, const Vars& entry) {
+                if (readsNumber(key, name))
+                    if (PhysicalFault f = FindNumberFault(value); f.Found())
+                        return f;
+                return rules ? rules(StoredValue{key, name, value, entry}) : PhysicalFault{};
+            });
         if (stored.Found()) {
             const std::wstring text = StoredNumberText(stored) + (projectPath.empty() ? L"" : L" in " + projectPath);
             WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", text);
             return refuse(text + L"; no report was written");
         }
     }
+    // A flue system the calculation left without a floor (its results read as the run wrote them).
+    if (flue && projectResults && projectResults->IndexOf(keys::kNumPiani) >= 0 &&
+        GetVarInt(*projectResults, keys::kNumPiani, 0) < 1)
+        return calculationFailed(L"no floor was calculated");
 
     // What the results hold only in coded form, in words for every section that shows it; the
     // pictures and highlighted cells the program draws for them are its own RTF (reportRtf).

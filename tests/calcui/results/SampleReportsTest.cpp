@@ -20,10 +20,12 @@
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
 #include "core/LanguageText.h"
+#include "core/ListText.h"
 #include "core/Settings.h"
 #include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/report/CalcReport.h"
 #ifdef HELIQOR_PROGRAM
 #include "solar/SolarDriver.h"
 #endif
@@ -35,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
 namespace
@@ -355,8 +358,9 @@ TEST_F(WindowReports, TheRoomAndItsPlantAreReportedSideBySide)
     ASSERT_TRUE(plant.ok) << plant.error;
     EXPECT_EQ(path, folder / "SimulationPlant_Impianto_Simulazione.rtf");
 
-    EXPECT_EQ(FilesBeside(), (std::vector<std::string>{"SimulationPlant.tovra", "SimulationPlant_Impianto_Simulazione.rtf",
-                                                       "SimulationPlant_sim_Simulazione.rtf"}));
+    EXPECT_EQ(FilesBeside(),
+              (std::vector<std::string>{"SimulationPlant.tovra", "SimulationPlant_Impianto_Simulazione.rtf",
+                                        "SimulationPlant_sim_Simulazione.rtf"}));
     // The room's report stays as it was written, each report of its own sub-project's results.
     EXPECT_EQ(testsupport::TempAppFolder::read(folder / "SimulationPlant_sim_Simulazione.rtf"), roomBytes);
     EXPECT_NE(room.text.find("Locale con impianto"), std::string::npos) << room.text;
@@ -563,5 +567,98 @@ const SolarWords kSolarWords[] = {
 INSTANTIATE_TEST_SUITE_P(Languages, SolarTargetReport, ::testing::ValuesIn(kSolarWords),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
+
+// The results of the two disciplines reported from the results window only, a room simulation and
+// an air duct, as the report button reads them: every number the calculation stored for the case
+// (its own results, not the project's values it was calculated from) emptied and written "3,5",
+// one at a time. The report is refused, naming the key and the text as it stands, and writes
+// nothing beside the project; or, for a value it does not read, it is the very report the case gave
+// as calculated. The figures it prints (a curve's final value, each side's pressure and velocities)
+// are never passed: they printed 0.0, or 3.0 for "3,5".
+struct WindowCase {
+    const char* name;
+    const char* sample;
+    const wchar_t* set;
+    bool simulationEngine;
+    std::vector<std::string> printed; // ends of the keys the report prints
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WindowStoredResults : public WindowReports, public ::testing::WithParamInterface<WindowCase>
+{
+};
+
+TEST_P(WindowStoredResults, EmptiedOrForeignAreRefusedOrNotRead)
+{
+    const WindowCase& c = GetParam();
+    if (c.simulationEngine) {
+        ASSERT_NO_FATAL_FAILURE(InstallEngine());
+    }
+    ASSERT_NO_FATAL_FAILURE(Open(c.sample));
+    const std::wstring projectPath = project.wstring();
+    auto write = [&](std::wstring& why, bool& refused) {
+        return GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, c.set, projectPath, nullptr, nullptr,
+                                      &why, &refused, nullptr);
+    };
+    std::wstring why;
+    bool refused = false;
+    ASSERT_TRUE(write(why, refused)) << WideToUtf8(why);
+    const fs::path reportPath = fs::path(WideToUtf8(CalcReportPath(*sub, projectPath, c.set)));
+    const std::string report = testsupport::TempAppFolder::read(reportPath);
+    const std::vector<std::string> beside = FilesBeside();
+
+    Vars& results = *sub->resultMaps[0].Find(0);
+    const Vars designed(sub->projectVars);
+    int refusals = 0, passes = 0, printed = 0;
+    std::string faults;
+    for (size_t i = 0; i < results.names.size(); ++i) {
+        const std::wstring name = results.names[i], asCalculated = results.values[i];
+        double number = 0;
+        if (!ReadNumberText(asCalculated, number) || Vars(designed).Get(name, L"\x1f") == asCalculated)
+            continue;
+        const std::string key = WideToUtf8(name);
+        bool isPrinted = false;
+        for (const std::string& end : c.printed)
+            isPrinted =
+                isPrinted || (key.size() >= end.size() && key.compare(key.size() - end.size(), end.size(), end) == 0);
+        printed += isPrinted ? 1 : 0;
+        for (const wchar_t* edit : {L"", L"3,5"}) {
+            results.values[i] = edit;
+            const std::string where = key + " = \"" + WideToUtf8(edit) + "\" ";
+            why.clear();
+            const bool written = write(why, refused);
+            results.values[i] = asCalculated;
+            if (!written) {
+                ++refusals;
+                if (!refused || WideToUtf8(why).find(where) == std::string::npos)
+                    faults += where + "was refused without naming it: " + WideToUtf8(why) + "\n";
+                if (FilesBeside() != beside || testsupport::TempAppFolder::read(reportPath) != report)
+                    faults += where + "was refused, but the files beside the project changed\n";
+                continue;
+            }
+            ++passes;
+            if (isPrinted)
+                faults += where + "was reported\n";
+            else if (testsupport::TempAppFolder::read(reportPath) != report)
+                faults += where + "was reported other than as calculated\n";
+        }
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_GT(printed, 0);
+    EXPECT_GE(refusals, 2 * printed);
+    std::cout << c.sample << ": " << refusals << " edits refused, " << passes << " reported as calculated\n";
+}
+
+const WindowCase kWindowCases[] = {
+    {"RoomSimulation", "SimulationRooms.tovra", L"Simulazione", true, {"_graph_lastVal_um"}},
+    {"AirDuct", "AirDuct.tovra", L"Veltar", false, {"_PressPs", "_VelocIn", "_VelocMaxRef", "_VelocMin", "_VelocMax"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, WindowStoredResults, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -613,8 +613,8 @@ TEST_P(ChosenCascade, BillsOneToItsMostUnitsOrIsRefusedNamingTheModel)
         return;
     }
     const std::string model = c.faultId == 2 ? "MODULA 35" : "MODULA 24";
-    EXPECT_NE(error.find("input error: item \"" + model + "\" (id " + std::to_string(c.faultId) + "): NUMGEN = " +
-                         WideToUtf8(c.units[static_cast<size_t>(c.faultId - 2)])),
+    EXPECT_NE(error.find("input error: item \"" + model + "\" (id " + std::to_string(c.faultId) +
+                         "): NUMGEN = " + WideToUtf8(c.units[static_cast<size_t>(c.faultId - 2)])),
               std::string::npos)
         << error;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -629,8 +629,11 @@ const CascadeCase kCascadeCases[] = {
     {"AHundredModules", L"4", {L"100"}, "(a whole number from 1 to 4, the cascade's NMAXGEN)", 2},
     {"NoModuleBilled", L"4", {L"0"}, "(a whole number from 1 to 4, the cascade's NMAXGEN)", 2},
     // Three of the first model leave one for the second: two of it make five.
-    {"ThreeAndTwoOverFour", L"4", {L"3", L"2"},
-     "(a whole number from 1 to 1: the cascade takes at most NMAXGEN = 4 units and its models before it take 3)", 3},
+    {"ThreeAndTwoOverFour",
+     L"4",
+     {L"3", L"2"},
+     "(a whole number from 1 to 1: the cascade takes at most NMAXGEN = 4 units and its models before it take 3)",
+     3},
     // An NMAXGEN outside 1 to 10 is taken as 4, as the calculation takes it.
     {"TwelveTakenAsFour", L"12", {L"5"}, "(a whole number from 1 to 4, the cascade's NMAXGEN)", 2},
     {"TwelveTakenAsFourPasses", L"12", {L"4"}, ""},
@@ -641,6 +644,8 @@ const CascadeCase kCascadeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Units, ChosenCascade, ::testing::ValuesIn(kCascadeCases),
-                         [](const ::testing::TestParamInfo<CascadeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CascadeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
