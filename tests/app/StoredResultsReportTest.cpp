@@ -4,12 +4,12 @@
 // check's value and limit, a verdict, a load, a text reference) emptied and written "3,5" one at a
 // time, and "/r" run on the document in this process as the program runs it. Each run is refused
 // naming the file, the item (or the case's own results), the key and the text as it stands, leaving
-// the report written before byte for byte, or writes the very report the document gave as
+// every file beside it as it was, or writes the very report the document gave as
 // calculated: a value the report does not read. The results the report prints or judges by (the
 // flue checks, verdicts and counts, the equation plant's energies, the solar solver's results and
-// the circuits' figures) are never passed. The document as calculated gave "PW 0.0, Limite -2.0"
-// beside "Verificato", a monthly energy of 0 under the year that counts it, a velocity of 3 m/s
-// that warned.
+// the circuits' figures) are never passed. A document edited so was reported with "PW 0.0, Limite
+// -2.0" beside "Verificato", a monthly energy of 0 under the year that counts it, a pipe's velocity
+// of 3 m/s that warned.
 
 #include "ProgramContext.h"
 #include "TestSupport.h"
