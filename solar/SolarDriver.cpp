@@ -1152,6 +1152,43 @@ std::wstring GetUsoAccumulo(const std::wstring& tankType, unsigned nTank, unsign
     return L"ACS+RIS";
 }
 
+PhysicalFault SolarStoredResultFault(const StoredValue& stored)
+{
+    // The solver's results: each a year and its twelve months (FacsY, FacsA ... FacsL).
+    if (stored.key == 0)
+        return IsStoredMonthlySeries(stored.name, stored.entry) ? StoredNumberFault(stored.value) : PhysicalFault{};
+    // What the run works out for the items of each kind: the collector field's area, each circuit's
+    // flow and pressure drops, each pipe's section, velocity and friction, the fluid's properties,
+    // content and pressures with the expansion vessel, the circulation unit's residual head.
+    struct KindResults {
+        const wchar_t* group;
+        std::initializer_list<const wchar_t*> names;
+    };
+    static const KindResults kResults[] = {
+        {L"SOLARCOLL", {keys::kPlAc, keys::kDPArrCirc, keys::kMArr}},
+        {L"TANK", {keys::kDPArrCirc, keys::kMArr}},
+        {L"FLEX",
+         {L"areaInt", keys::kVolumeInt, keys::kVelocityDiam, L"totalCoeff", L"reynolds", L"fAttr", keys::kDPArrPipe,
+          keys::kMArr, L"TOT_LENGHT"}},
+        {L"LIQUID",
+         {keys::kDensityCalc, keys::kViscosityCalc, keys::kThercondCalc, keys::kHeatcapCalc, keys::kTBoilCalc,
+          L"FLUID_CONTENT_CIRC", L"FLUID_CONTENT_PIPE", L"FLUID_CONTENT_SC", L"FLUID_CONTENT", L"FLUID_CONTENT_PERC",
+          keys::kPInitial, keys::kPSafetyvalve, keys::kPFinal, L"COEFF_EXP", keys::kVolExppot}},
+        {L"CIRCUNIT", {keys::kDPArrTOT, keys::kMArr, keys::kDPArrRES}},
+    };
+    const std::wstring* group = stored.entry.FindNoCase(keys::kGroup);
+    if (!group)
+        return PhysicalFault{};
+    for (const KindResults& kind : kResults) {
+        if (*group != kind.group)
+            continue;
+        for (const wchar_t* name : kind.names)
+            if (stored.name == name)
+                return StoredNumberFault(stored.value);
+    }
+    return PhysicalFault{};
+}
+
 bool CalcoloSolar(SolarDoc* sub, const RunContext& context)
 {
     if (!sub)
@@ -1184,5 +1221,6 @@ void RegisterSolarDriver()
     solar.resultsChart = ResultsChart::Monthly;
     solar.reportTexts = {L"solar plants", {L"SOLAR_"}};
     solar.judge = &JudgeSolarCase;
+    solar.storedResults = &SolarStoredResultFault;
     RegisterDiscipline(solar);
 }

@@ -4,6 +4,8 @@
 // field and the tanks are sized by repeated runs of the solar solver until the renewable fractions
 // asked for are met, and the best run is stored in the case's result map.
 
+#include "calc/drivers/StoredResults.h"
+
 #include <string>
 
 class SolarDoc;
@@ -26,6 +28,14 @@ std::wstring GetCollectorQuery(SolarDoc& sub);
 // single-use tanks, of hot-water loads and of heating loads times heated buildings.
 std::wstring GetUsoAccumulo(const std::wstring& tankType, unsigned nTank, unsigned nTankS, unsigned nLoadAcs,
                             unsigned nRis);
+
+// The solar plants' rules of what their calculation stores (Discipline::storedResults): the
+// solver's results of the case (each a year and its twelve months, IsStoredMonthlySeries) and what
+// the run works out for the items of each kind are numbers: the collector field's area plAc, each
+// circuit's flow and pressure drops (mArr, dPArrCirc), each pipe's section, velocity and friction
+// (velocityDiam, dPArrPipe ...), the fluid's properties, content and pressures with the expansion
+// vessel, the circulation unit's total and residual head (dPArrTOT, dPArrRES).
+PhysicalFault SolarStoredResultFault(const StoredValue& stored);
 
 // Registers the solar plant's discipline: type "solar", calculated by "/c ", priced by "/p ". Called at start-up.
 void RegisterSolarDriver();

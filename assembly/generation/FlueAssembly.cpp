@@ -371,11 +371,12 @@ int GeneraDaConfDraw(SolarDoc* source, SolarDoc* target, FlueAssemblyRun& run, c
     target->scene.UpdateAll();
 
     SetStatusProgress(2, L"Ready", 0);
+    // The design names the items it replaces, so that a quote of it bills them no more.
+    quote::SetDrawnItems(*target, *source, drawn);
     if (run.placeOnly)
         return 1;
     if (source->panelFlags.size() > 3)
         source->panelFlags[3] = true;
-    quote::SetDrawnItems(*target, *source, drawn);
     quote::QuoteRunReport report;
     {
         CurrentTableScope quoteTable(db, L"objects");

@@ -19,8 +19,9 @@ struct FlueAssemblyRun {
     int countedErrors = 0;
     int elementsPlaced = 0;
     int accessoriesPlaced = 0;
-    // The elements are placed and nothing more: the source is neither quoted nor marked (what the
-    // calculation report lists as the elements the quote bills).
+    // The elements are placed (the target naming the source's items it replaces) and nothing more:
+    // the source is neither quoted nor marked (the calculation report quotes the target itself,
+    // leaving the source as it was).
     bool placeOnly = false;
 };
 
@@ -51,9 +52,9 @@ std::wstring TypologyNamed(CommonDb& db, const std::wstring& text);
 int GenerateFlueAssembly(SolarDoc* source, SolarDoc* target, bool unattended, std::wstring& failure,
                          const RunContext& context);
 
-// The placing alone, without the quote, as the calculation report lists the elements the quote
-// bills (DocumentServices::flueDesignElements): no box; false with failure set when source is null
-// or the design cannot be made.
+// The placing alone, without the quote, for the calculation report, which quotes the design as
+// "/pc" does to list what the offer bills (DocumentServices::flueDesignElements): no box; false
+// with failure set when source is null or the design cannot be made.
 bool PlaceFlueDesignElements(SolarDoc* source, SolarDoc* target, std::wstring& failure, const RunContext& context);
 
 // The generation of "/pc" (the program gives it to the batch runner): the assembly of sub's

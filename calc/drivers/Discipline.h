@@ -11,6 +11,7 @@
 // (Data/<type>_Relaz_Calc) and the quote's print options (Data/Gui/<type>_PrintOption.xml).
 
 #include "calc/drivers/CaseVerdict.h"
+#include "calc/drivers/StoredResults.h"
 #include "calc/drivers/UnattendedMode.h"
 
 #include <optional>
@@ -173,6 +174,10 @@ struct Discipline {
     // their own. A new check of the discipline goes into its judge. Null: the driver's lines decide
     // (JudgeByDriverLines).
     CaseJudgeFn judge = nullptr;
+    // The rules of what its calculation stores in a case (calc/drivers/StoredResults.h): the
+    // calculation report reads every stored value of the case by them before it prints a word, and
+    // refuses a case document whose results are not as its run wrote them. Null: none of its own.
+    StoredResultRule storedResults = nullptr;
 };
 
 // Adds a discipline; a record with the same title takes the place of the one registered before, so

@@ -267,3 +267,301 @@ CaseJudgement JudgeFlueCase(SolarDoc& sub, int c)
             judgement.messages.push_back({true, GetLanguageString(txt::FlueSystemDoesNot)});
     });
 }
+
+namespace
+{
+
+const wchar_t kOtherLoad[] = L"VERTEMPALTRO";
+
+// "_C<case>_V<appliance>" at the start of rest, and what follows it in tail.
+bool slotOf(const std::wstring& rest, int& caseNumber, int& appliance, std::wstring& tail)
+{
+    if (rest.rfind(L"_C", 0) != 0)
+        return false;
+    size_t at = 2;
+    const size_t caseEnd = rest.find_first_not_of(L"0123456789", at);
+    if (caseEnd == at || caseEnd == std::wstring::npos || rest.compare(caseEnd, 2, L"_V") != 0)
+        return false;
+    caseNumber = std::stoi(rest.substr(at, caseEnd - at));
+    at = caseEnd + 2;
+    size_t applianceEnd = rest.find_first_not_of(L"0123456789", at);
+    if (applianceEnd == at)
+        return false;
+    if (applianceEnd == std::wstring::npos)
+        applianceEnd = rest.size();
+    appliance = std::stoi(rest.substr(at, applianceEnd - at));
+    tail = rest.substr(applianceEnd);
+    return true;
+}
+
+// The check whose key name starts with, and what follows it; "" when none.
+std::wstring checkOf(const std::wstring& name, std::wstring& rest)
+{
+    // The other load's check first: its key begins as the temperature check's.
+    if (name.rfind(kOtherLoad, 0) == 0) {
+        rest = name.substr(std::wcslen(kOtherLoad));
+        return kOtherLoad;
+    }
+    for (const std::wstring& key : FlueCheckKeys())
+        if (name.rfind(key, 0) == 0) {
+            rest = name.substr(key.size());
+            return key;
+        }
+    return std::wstring();
+}
+
+bool isFlueCheck(const std::wstring& key)
+{
+    const std::vector<std::wstring>& keys = FlueCheckKeys();
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+PhysicalFault flueFault(PhysicalFault::Kind kind, std::wstring text)
+{
+    PhysicalFault f;
+    f.kind = kind;
+    f.text = std::move(text);
+    return f;
+}
+
+PhysicalFault loadFault(const std::wstring& value)
+{
+    return StoredWordFault(value, {L"ON 100%", L"ON 30%", L"OFF"},
+                           L"a load as the calculation writes it (ON 100%, ON 30% or OFF)");
+}
+
+PhysicalFault verdictWordFault(const std::wstring& value)
+{
+    if (value == L"SI" || value.empty())
+        return PhysicalFault{};
+    return flueFault(PhysicalFault::Kind::NotANumber,
+                     L"is not a verdict as the calculation writes it (SI, or nothing when not passed)");
+}
+
+// Whether appliance's checks failed (a check's verdict _VALID of 0, the other load's aside: it
+// takes no part in the appliance's verdict), whether any verdict of it is stored, and whether one
+// is not a verdict at all (its own rule names it; nothing follows from it).
+void applianceChecks(const Vars& entry, int appliance, bool& failed, bool& any, bool& unreadable,
+                     std::wstring& failedName)
+{
+    failed = any = unreadable = false;
+    for (size_t i = 0; i < entry.names.size(); ++i) {
+        std::wstring rest, tail;
+        const std::wstring key = checkOf(entry.names[i], rest);
+        int c = 0, v = 0;
+        if (!isFlueCheck(key) || !slotOf(rest, c, v, tail) || v != appliance || tail != L"_VALID")
+            continue;
+        any = true;
+        const std::wstring& verdict = entry.values[i];
+        if (verdict != L"0" && verdict != L"1" && verdict != L"-1")
+            unreadable = true;
+        if (verdict == L"0" && !failed) {
+            failed = true;
+            failedName = entry.names[i];
+        }
+    }
+}
+
+// VER_GLOBALE_V<appliance>: "SI" when none of its checks failed, else nothing.
+PhysicalFault applianceVerdictFault(const StoredValue& stored, int appliance)
+{
+    PhysicalFault f = verdictWordFault(stored.value);
+    if (f.Found())
+        return f;
+    bool failed = false, any = false, unreadable = false;
+    std::wstring failedName;
+    applianceChecks(stored.entry, appliance, failed, any, unreadable, failedName);
+    if (unreadable)
+        return PhysicalFault{};
+    if (failed && stored.value == L"SI")
+        return flueFault(PhysicalFault::Kind::Outside, L"is not the verdict of appliance " +
+                                                           std::to_wstring(appliance) + L"'s checks: " + failedName +
+                                                           L" = 0 failed, and the calculation writes nothing then");
+    if (any && !failed && stored.value.empty())
+        return flueFault(PhysicalFault::Kind::Empty, L"is not the verdict of appliance " + std::to_wstring(appliance) +
+                                                         L"'s checks: none failed, and the calculation writes SI then");
+    return PhysicalFault{};
+}
+
+// VER_GLOBALE: "SI" when every appliance passed and no shaft failed (VER_CAVEDIO written), else
+// nothing.
+PhysicalFault systemVerdictFault(const StoredValue& stored)
+{
+    PhysicalFault f = verdictWordFault(stored.value);
+    if (f.Found())
+        return f;
+    if (stored.entry.IndexOf(keys::kVerCavedio) >= 0) {
+        if (stored.value.empty())
+            return PhysicalFault{};
+        return flueFault(PhysicalFault::Kind::Outside,
+                         L"is not the verdict of the system: a shaft failed (VER_CAVEDIO), and the calculation "
+                         L"writes nothing then");
+    }
+    bool anyAppliance = false;
+    std::wstring failedAppliance;
+    for (size_t i = 0; i < stored.entry.names.size(); ++i) {
+        const std::wstring& name = stored.entry.names[i];
+        const std::wstring prefix = std::wstring(keys::kVerGlobale) + L"_V";
+        if (name.rfind(prefix, 0) != 0 || name.size() == prefix.size() ||
+            name.find_first_not_of(L"0123456789", prefix.size()) != std::wstring::npos)
+            continue;
+        anyAppliance = true;
+        // An appliance's verdict that is none: its own rule names it.
+        if (!stored.entry.values[i].empty() && stored.entry.values[i] != L"SI")
+            return PhysicalFault{};
+        if (stored.entry.values[i] != L"SI" && failedAppliance.empty())
+            failedAppliance = name;
+    }
+    if (!anyAppliance)
+        return PhysicalFault{};
+    if (stored.value == L"SI" && !failedAppliance.empty())
+        return flueFault(PhysicalFault::Kind::Outside, L"is not the verdict of the system: " + failedAppliance +
+                                                           L" did not pass, and the calculation writes nothing then");
+    if (stored.value.empty() && failedAppliance.empty())
+        return flueFault(PhysicalFault::Kind::Empty,
+                         L"is not the verdict of the system: every appliance passed, and the calculation writes SI "
+                         L"then");
+    return PhysicalFault{};
+}
+
+// VER_INPRESSIONE: whether the system runs above the outside air's pressure, from each appliance's
+// pressure of the first load case (VERPRESS_C1_V<k>): in the positive-pressure mode "SI" when every
+// one is above 0, in natural draught "SI" when one is not. A pressure shown as 0 (rounded) or not
+// stored leaves the verdict to the calculation.
+PhysicalFault pressurisedFault(const StoredValue& stored)
+{
+    PhysicalFault f = verdictWordFault(stored.value);
+    if (f.Found())
+        return f;
+    bool any = false, someNotAbove = false, unknown = false;
+    for (size_t i = 0; i < stored.entry.names.size(); ++i) {
+        std::wstring rest, tail;
+        int c = 0, v = 0;
+        if (checkOf(stored.entry.names[i], rest) != L"VERPRESS" || !slotOf(rest, c, v, tail) || c != 1 || !tail.empty())
+            continue;
+        const CheckComparison cmp = ParseCheckComparison(stored.entry.values[i]);
+        if (!cmp.valid || cmp.value == 0) {
+            unknown = true;
+            continue;
+        }
+        any = true;
+        someNotAbove = someNotAbove || cmp.value < 0;
+    }
+    if (!any || (unknown && !someNotAbove))
+        return PhysicalFault{};
+    const bool positive = FluePositivePressure(stored.entry, stored.entry);
+    const bool pressurised = positive ? !someNotAbove : someNotAbove;
+    if (pressurised == (stored.value == L"SI"))
+        return PhysicalFault{};
+    return flueFault(stored.value.empty() ? PhysicalFault::Kind::Empty : PhysicalFault::Kind::Outside,
+                     std::wstring(L"is not what the appliances' pressures of the first load case (VERPRESS_C1_V...) "
+                                  L"give: the calculation writes ") +
+                         (pressurised ? L"SI" : L"nothing") + L" for them");
+}
+
+// STATIC_TXT_<check>, STATIC_DESCADV_<check>: the language text of a check, "#<id>"; nothing only
+// for a check no load case makes.
+PhysicalFault checkTextFault(const StoredValue& stored, const std::wstring& key)
+{
+    const std::wstring& value = stored.value;
+    if (value.size() > 1 && value[0] == L'#' && value.find_first_not_of(L"0123456789", 1) == std::wstring::npos)
+        return PhysicalFault{};
+    if (value.empty()) {
+        bool active = false;
+        const std::wstring prefix = std::wstring(keys::kActivePrefix) + key + L"_C";
+        for (size_t i = 0; i < stored.entry.names.size() && !active; ++i)
+            active = stored.entry.names[i].rfind(prefix, 0) == 0 && stored.entry.values[i] == L"1";
+        if (!active)
+            return PhysicalFault{};
+        return flueFault(PhysicalFault::Kind::Empty,
+                         L"is empty, yet the check " + key + L" is made: the calculation writes its text (#<number>)");
+    }
+    return flueFault(PhysicalFault::Kind::NotANumber,
+                     L"is not a text of the calculation's language table as the calculation writes it (#<number>)");
+}
+
+PhysicalFault checkSlotFault(const StoredValue& stored, const std::wstring& tail)
+{
+    if (tail.empty()) {
+        // The check's value and its limit; nothing where it is not made for the appliance, and then
+        // it has no verdict of 0 or 1.
+        if (stored.value.empty()) {
+            const std::wstring* verdict = stored.entry.FindNoCase(stored.name + L"_VALID");
+            if (verdict && (*verdict == L"0" || *verdict == L"1"))
+                return flueFault(PhysicalFault::Kind::Empty,
+                                 L"is empty, yet its check has a verdict (" + stored.name + L"_VALID = " + *verdict +
+                                     L"): the calculation writes the value and the limit of every check it judges");
+            return PhysicalFault{};
+        }
+        if (ParseCheckComparison(stored.value).valid)
+            return PhysicalFault{};
+        return flueFault(PhysicalFault::Kind::NotANumber,
+                         L"is not a check's value and limit as the calculation writes them (\"5.2<(108.0)\")");
+    }
+    if (tail == L"_VALID")
+        return StoredWordFault(stored.value, {L"1", L"0", L"-1"},
+                               L"a check's verdict as the calculation writes it (1 passed, 0 failed, -1 not made)");
+    if (tail == L"_CARICO")
+        return loadFault(stored.value);
+    for (const wchar_t* term : {L"_PH", L"_PR", L"_PFV", L"_PB", L"_PL", L"_PW"})
+        if (tail == term)
+            return StoredNumberFault(stored.value);
+    return PhysicalFault{};
+}
+
+} // namespace
+
+PhysicalFault FlueStoredResultFault(const StoredValue& stored)
+{
+    const std::wstring& name = stored.name;
+    if (stored.key != 0)
+        return name.rfind(L"CALC_", 0) == 0 || name.rfind(L"SEC_CALC_", 0) == 0 ? StoredNumberFault(stored.value)
+                                                                                : PhysicalFault{};
+    if (name == keys::kNumCasi || name == keys::kNumGenxpiano)
+        return StoredCountFault(stored.value, 1);
+    if (name == keys::kNumPiani)
+        return StoredCountFault(stored.value, 0);
+    if (name == keys::kVerGlobale)
+        return systemVerdictFault(stored);
+    if (name == keys::kVerInpressione)
+        return pressurisedFault(stored);
+    if (name == keys::kVerCavedio)
+        return verdictWordFault(stored.value);
+    const std::wstring applianceVerdict = std::wstring(keys::kVerGlobale) + L"_V";
+    if (name.rfind(applianceVerdict, 0) == 0 && name.size() > applianceVerdict.size() &&
+        name.find_first_not_of(L"0123456789", applianceVerdict.size()) == std::wstring::npos)
+        return applianceVerdictFault(stored, std::stoi(name.substr(applianceVerdict.size())));
+    int c = 0, v = 0;
+    std::wstring rest, tail;
+    if (name.rfind(L"STATOGEN", 0) == 0 && slotOf(name.substr(8), c, v, tail) && tail.empty())
+        return loadFault(stored.value);
+    // ACTIVE_<check>_C<case>: the check is made in the load case; GLOBAL_<check>: its verdict over
+    // all of them.
+    for (const bool perCase : {true, false}) {
+        const std::wstring prefix = perCase ? keys::kActivePrefix : keys::kGlobalPrefix;
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::wstring key = checkOf(name.substr(prefix.size()), rest);
+        const bool caseSuffix = rest.size() > 2 && rest.rfind(L"_C", 0) == 0 &&
+                                rest.find_first_not_of(L"0123456789", 2) == std::wstring::npos;
+        if (!isFlueCheck(key) || !(perCase ? caseSuffix : rest.empty()))
+            continue;
+        if (perCase)
+            return StoredWordFault(stored.value, {L"1", L"0"},
+                                   L"a switch as the calculation writes it (1 made, 0 not)");
+        return StoredWordFault(stored.value, {L"1", L"0", L"-1"},
+                               L"a check's verdict over every load case as the calculation writes it (1 passed, 0 "
+                               L"failed, -1 not made)");
+    }
+    for (const wchar_t* prefix : {keys::kStaticTxtPrefix, keys::kStaticDescadvPrefix}) {
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const std::wstring key = name.substr(std::wcslen(prefix));
+        if (isFlueCheck(key))
+            return checkTextFault(stored, key);
+    }
+    const std::wstring key = checkOf(name, rest);
+    if (!key.empty() && slotOf(rest, c, v, tail))
+        return checkSlotFault(stored, tail);
+    return PhysicalFault{};
+}

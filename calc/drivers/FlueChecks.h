@@ -5,6 +5,7 @@
 // appliance with its value and limit.
 
 #include "calc/drivers/CaseVerdict.h"
+#include "calc/drivers/StoredResults.h"
 
 #include <string>
 #include <vector>
@@ -61,3 +62,16 @@ bool FluePositivePressure(const Vars& results, const Vars& projectVars);
 // other than "SI" (VER_GLOBALE) without a failed check named; then the driver's warnings. A case
 // without results is judged by the driver's lines alone.
 CaseJudgement JudgeFlueCase(SolarDoc& sub, int c);
+
+// The flue systems' rules of what their calculation stores (Discipline::storedResults), as the
+// calculation library writes a case: every item's CALC_ and SEC_CALC_ results numbers; of the
+// case's own, the load cases and appliances (NUM_CASI, NUM_GENXPIANO from 1, NUM_PIANI from 0)
+// counts, each check's value and limit ("5.2<(108.0)"; nothing only where it has no verdict of 0
+// or 1), its verdict _VALID 1, 0 or -1, its balance terms (_PH ... _PW) numbers, its load
+// (_CARICO, STATOGEN) "ON 100%", "ON 30%" or "OFF", its switch ACTIVE_ 1 or 0, its verdict over
+// all load cases GLOBAL_ 1, 0 or -1, its texts STATIC_TXT_ and STATIC_DESCADV_ "#<id>" (nothing
+// only for a check never made), and the verdicts "SI" or nothing as their checks give them: an
+// appliance's (VER_GLOBALE_V<k>) "SI" exactly when none of its checks failed, the system's
+// (VER_GLOBALE) exactly when every appliance passed and no shaft failed (VER_CAVEDIO),
+// VER_INPRESSIONE as the appliances' pressures of the first load case give it.
+PhysicalFault FlueStoredResultFault(const StoredValue& stored);

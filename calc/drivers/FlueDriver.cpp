@@ -647,5 +647,6 @@ void RegisterFlueDriver()
     flue.resultsKind = ResultsKind::FlueSystem;
     flue.reportTexts = {L"flue systems", {L"FLUE_", L"CHECK_", L"CHECKDESC_", L"BAL_"}};
     flue.judge = &JudgeFlueCase;
+    flue.storedResults = &FlueStoredResultFault;
     RegisterDiscipline(flue);
 }

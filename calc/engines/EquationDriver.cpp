@@ -363,6 +363,48 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
     return true;
 }
 
+namespace
+{
+
+// A figure of the plant's balance: an energy, a share or a COP of the year (..AA), of a month
+// (..MM_<m>) or of a month's day (..GG_<m>), or a month's share (Perc.._<m>).
+bool isBalanceFigure(const std::wstring& name)
+{
+    const bool figure = name.rfind(L"En", 0) == 0 || name.rfind(L"Perc", 0) == 0 || name.rfind(L"cop", 0) == 0 ||
+                        name.rfind(L"COP_EER", 0) == 0;
+    if (!figure)
+        return false;
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, L"AA") == 0)
+        return true;
+    const size_t underscore = name.rfind(L'_');
+    if (underscore == std::wstring::npos || underscore + 1 == name.size() ||
+        name.find_first_not_of(L"0123456789", underscore + 1) != std::wstring::npos)
+        return false;
+    const std::wstring stem = name.substr(0, underscore);
+    return name.rfind(L"Perc", 0) == 0 || (stem.size() > 2 && (stem.compare(stem.size() - 2, 2, L"MM") == 0 ||
+                                                               stem.compare(stem.size() - 2, 2, L"GG") == 0));
+}
+
+} // namespace
+
+PhysicalFault EquationStoredResultFault(const StoredValue& stored)
+{
+    if (stored.key == 0) {
+        const std::wstring& name = stored.name;
+        // The engine's account of its run: a case is stored only when it ran (Status 1).
+        if (name == keys::kStatus)
+            return StoredWordFault(stored.value, {L"1"}, L"the state of an engine's run that gave results (1)");
+        if (name == L"Steps" || name == L"Days")
+            return StoredCountFault(stored.value, 0);
+        if (name == L"HeaterUndersized")
+            return StoredWordFault(stored.value, {L"1", L"0"}, L"a switch as the engine writes it (1 or 0)");
+        if (name == L"HeaterPeak" || name == L"CoolingUnmet" || name == L"StoreLoss" || isBalanceFigure(name) ||
+            IsStoredMonthlySeries(name, stored.entry))
+            return StoredNumberFault(stored.value);
+    }
+    return EngineCurveStoredFault(stored);
+}
+
 void RegisterEquationDriver()
 {
     // The simulations' module, calculated by the equation engine, in the windows as unattended.
@@ -386,6 +428,7 @@ void RegisterEquationDriver()
     equation.resultSetsPerObject = true;
     equation.reportTexts = EngineReportTexts();
     equation.judge = &JudgeEngineCase;
+    equation.storedResults = &EquationStoredResultFault;
     // The hot-water load's renewable target is the solar plant's sizing aim; the equation engine
     // calculates the plant as it is designed.
     equation.pageCellsNotRead = {keys::kFrazioneF};

@@ -4,6 +4,8 @@
 // equation engine on input files made from the two templates, followed by the energy balances.
 // One calculation case. Reached by the batch switch "/ce".
 
+#include "calc/drivers/StoredResults.h"
+
 class SolarDoc;
 struct RunContext;
 
@@ -15,6 +17,15 @@ struct RunContext;
 // run side by side: the reason is the first failing month's in month order, but the files of the
 // months after it (up to a month whose file could not be made) are written and run too.
 bool CalcoloEquation(SolarDoc* sub, const RunContext& context);
+
+// The equation plants' rules of what their calculation stores (Discipline::storedResults): the
+// engine's state of a run that gave results (Status 1), its steps and days (counts), its heater's
+// peak, unmet cooling and store loss (numbers, HeaterUndersized 1 or 0), every figure of the
+// plant's balance (the energies, shares and COPs of the year ..AA, of each month ..MM_<m> and
+// its day ..GG_<m>, the months' shares Perc.._<m>) and of its table (a year and its twelve
+// months, IsStoredMonthlySeries) numbers, and the engine's curves as EngineCurveStoredFault reads
+// them.
+PhysicalFault EquationStoredResultFault(const StoredValue& stored);
 
 // Registers the equation plants' discipline: type "equation", calculated by "/ce" and in the windows,
 // priced by "/pe".

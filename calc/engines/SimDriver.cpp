@@ -404,6 +404,14 @@ bool CalculateSimulation(SolarDoc* sub, const RunContext& context)
     return true;
 }
 
+PhysicalFault SimStoredResultFault(const StoredValue& stored)
+{
+    // A case is stored only when the engine ran it (Status 1).
+    if (stored.key == 0 && stored.name == keys::kStatus)
+        return StoredWordFault(stored.value, {L"1"}, L"the state of an engine's run that gave results (1)");
+    return EngineCurveStoredFault(stored);
+}
+
 void RegisterSimDriver()
 {
     // Calculated in the windows only: no unattended switch runs a simulation.
@@ -424,5 +432,6 @@ void RegisterSimDriver()
     simulation.resultSetsPerObject = true;
     simulation.reportTexts = EngineReportTexts();
     simulation.judge = &JudgeEngineCase;
+    simulation.storedResults = &SimStoredResultFault;
     RegisterDiscipline(simulation);
 }

@@ -4,6 +4,8 @@
 // engine's results read back, per-item copies, the output limits checked and the project's output
 // formula table evaluated.
 
+#include "calc/drivers/StoredResults.h"
+
 class SolarDoc;
 struct RunContext;
 
@@ -12,6 +14,11 @@ struct RunContext;
 // runs out of time, or its results cannot be read or report a failure: the case is then stored with
 // the project's variables and the reason in CALC_DRIVER_ERROR.
 bool CalculateSimulation(SolarDoc* sub, const RunContext& context);
+
+// The simulations' rules of what their calculation stores (Discipline::storedResults): the
+// engine's state of a run that gave results (Status 1) and its curves as EngineCurveStoredFault
+// reads them (their last values, extremes and states).
+PhysicalFault SimStoredResultFault(const StoredValue& stored);
 
 // Registers the simulations' discipline: types "sim" and "plant", calculated in the windows only.
 void RegisterSimDriver();

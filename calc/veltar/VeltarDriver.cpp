@@ -743,6 +743,18 @@ std::wstring VeltarCaseCalcType(SolarDoc& sub, int c)
     return std::wstring();
 }
 
+PhysicalFault VeltarStoredResultFault(const StoredValue& stored)
+{
+    // Each side's figures (RISC_..., RAFF_...): numbers, but for its charts' series (.._graph).
+    const std::wstring& name = stored.name;
+    if (stored.key != 0 || (name.rfind(L"RISC_", 0) != 0 && name.rfind(L"RAFF_", 0) != 0))
+        return PhysicalFault{};
+    const std::wstring series = L"_graph";
+    if (name.size() > series.size() && name.compare(name.size() - series.size(), series.size(), series) == 0)
+        return PhysicalFault{};
+    return StoredNumberFault(stored.value);
+}
+
 void RegisterVeltarDriver()
 {
     // Calculated in the windows; the unattended runs price it ("/pm") but do not calculate it.
@@ -766,5 +778,6 @@ void RegisterVeltarDriver()
     ducts.resultLayoutBySide = true;
     ducts.reportTexts = {L"air ducts", {L"RISC_", L"RAFF_", L"VELTAR_"}};
     ducts.judge = &JudgeDuctCase;
+    ducts.storedResults = &VeltarStoredResultFault;
     RegisterDiscipline(ducts);
 }

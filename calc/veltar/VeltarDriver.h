@@ -6,6 +6,8 @@
 // provides (DP_<type>), the velocity factor K_VEL_F_MAX is corrected pass by pass until the duct's
 // static pressure matches it.
 
+#include "calc/drivers/StoredResults.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,4 +75,9 @@ bool VeltarHeating(const std::wstring& calcType);
 bool VeltarCooling(const std::wstring& calcType);
 
 // Registers the air ducts' discipline: type "veltar", calculated in the windows, priced by "/pm".
+// The air ducts' rules of what their calculation stores (Discipline::storedResults): each side's
+// figures of the case (RISC_..., RAFF_...: pressures, velocities, the holes' bands, the charts'
+// extremes) are numbers; the charts' series (.._graph) are lists.
+PhysicalFault VeltarStoredResultFault(const StoredValue& stored);
+
 void RegisterVeltarDriver();

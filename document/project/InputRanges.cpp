@@ -9,6 +9,8 @@
 #include "document/project/SolarDoc.h"
 #include "core/SubProjectTypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 #include <fmt/xchar.h>
@@ -181,6 +183,69 @@ InputRangeFault checkEmpty(const SolarDoc& sub, const Vars& vars, const Vars* sh
     return out;
 }
 
+// The most units a boiler cascade may have, as its calculation takes them: the cascade item's
+// nmaxGen when it is a whole number from 1 to 10, else 4.
+int cascadeMostUnits(const ItemValueLookup& cascade)
+{
+    double most = 0;
+    if (ReadNumberText(Trim(cascade(L"nmaxGen")), most) && most >= 1 && most <= 10 && most == std::floor(most))
+        return static_cast<int>(most);
+    return 4;
+}
+
+// The chosen cascade of a boiler cascade's case, as its quote bills it: each model the calculation
+// added to the case (an item with a newElemQuery) bills its NUMGEN units, which the calculation
+// chose from 1 to the cascade's nmaxGen for all of its models together. The first model whose units
+// are not a whole number from 1 to what the cascade leaves for it (its nmaxGen less the units of the
+// models before it) is the fault; a value its own range refuses is left to that range. Not Found()
+// without a cascade item (GROUP BOILER_TARQ on its design object) or without models.
+InputRangeFault cascadeUnitsFault(const SolarDoc& sub)
+{
+    InputRangeFault out;
+    const SolarObject* cascade = nullptr;
+    for (const SolarObject* item : sub.items)
+        if (item && item->object && EqualsNoCase(item->object->vars.GetText(L"GROUP"), L"BOILER_TARQ")) {
+            cascade = item;
+            break;
+        }
+    if (!cascade)
+        return out;
+    const int most = cascadeMostUnits(itemLookup(cascade));
+    int before = 0;
+    for (const SolarObject* item : sub.items) {
+        if (!item || item == cascade)
+            continue;
+        const ItemValueLookup lookup = itemLookup(item);
+        if (blank(lookup(L"newElemQuery")))
+            continue;
+        const std::wstring text = Trim(lookup(L"NUMGEN"));
+        double units = 0;
+        if (!ReadNumberText(text, units) || units != std::floor(units))
+            continue; // refused by NUMGEN's own range
+        const int left = most - before;
+        if (units < 1 || units > left) {
+            out.fault.kind = PhysicalFault::Kind::Outside;
+            out.fault.lowest = 1;
+            out.fault.highest = std::max(left, 1);
+            out.fault.whole = true;
+            out.fault.text =
+                before == 0
+                    ? fmt::format(L"is outside its range (a whole number from 1 to {}, the cascade's NMAXGEN)", most)
+                    : fmt::format(L"is outside its range (a whole number from 1 to {}: the cascade takes at most "
+                                  L"NMAXGEN = {} units and its models before it take {})",
+                                  std::max(left, 1), most, before);
+            out.key = L"NUMGEN";
+            out.value = text;
+            out.itemName = itemName(*item, lookup);
+            out.itemId = static_cast<int>(item->id);
+            out.page = Trim(lookup(L"SOLAR_WIZ_CALC"));
+            return out;
+        }
+        before += static_cast<int>(units);
+    }
+    return out;
+}
+
 } // namespace
 
 InputRangeFault FindInputRangeFault(const SolarDoc& sub, InputUse use)
@@ -213,7 +278,7 @@ InputRangeFault FindInputRangeFault(const SolarDoc& sub, InputUse use)
             return found;
         }
     }
-    return found;
+    return cascadeUnitsFault(sub);
 }
 
 std::wstring InputRangeText(const InputRangeFault& fault)
@@ -266,15 +331,12 @@ std::wstring InputDefaultText(const InputDefault& taken)
     return object + L": " + taken.key + L" is empty, so " + taken.taken;
 }
 
-InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
-                                      const std::function<bool(int key, const std::wstring& name)>& readsNumber)
+InputRangeFault FindStoredResultFault(const SolarDoc& sub, const CaseMap& results, const StoredFaultOf& faultOf)
 {
-    auto check = [&readsNumber](int key, const Vars& vars) {
+    auto check = [&faultOf](int key, const Vars& vars) {
         InputRangeFault out;
         for (size_t i = 0; i < vars.names.size(); ++i) {
-            if (!readsNumber(key, vars.names[i]))
-                continue;
-            out.fault = FindNumberFault(vars.values[i]);
+            out.fault = faultOf(key, vars.names[i], vars.values[i], vars);
             if (out.fault.Found()) {
                 out.key = vars.names[i];
                 out.value = vars.values[i];
@@ -305,6 +367,15 @@ InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& result
         }
     }
     return found;
+}
+
+InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
+                                      const std::function<bool(int key, const std::wstring& name)>& readsNumber)
+{
+    return FindStoredResultFault(
+        sub, results, [&readsNumber](int key, const std::wstring& name, const std::wstring& value, const Vars&) {
+            return readsNumber(key, name) ? FindNumberFault(value) : PhysicalFault{};
+        });
 }
 
 std::wstring StoredNumberText(const InputRangeFault& fault)

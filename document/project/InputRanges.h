@@ -28,8 +28,11 @@ enum class InputUse { Calculation, Reading };
 // not one number alone ("3,5", "3abc", "0x3"), or whose item holds a pair of values out of their
 // order (core/PhysicalRanges.h, FindPhysicalOrderFault), or that is empty or blank where the
 // calculation reads a number (core/PhysicalRanges.h, IsReadAsNumber: "" is no 0) and takes nothing
-// else for it (FindInputDefaults). Not Found() when every value is in range. A value empty or
-// blank is kept in value as the file holds it ("", " ").
+// else for it (FindInputDefaults), or the units of a boiler cascade's chosen model (NUMGEN of an
+// item its calculation added, which the quote bills) outside 1 to what the cascade leaves for it:
+// its NMAXGEN (as its calculation takes it: 1 to 10, else 4) for all of its models together. Not
+// Found() when every value is in range. A value empty or blank is kept in value as the file holds
+// it ("", " ").
 InputRangeFault FindInputRangeFault(const SolarDoc& sub, InputUse use = InputUse::Calculation);
 // The same as one English sentence naming the object, the key and the value ("input error: item
 // \"AUREA 24 B\" (id 1): TEMP_FUMI_MAX = -500 is outside ..."), as the log and an unattended run
@@ -69,6 +72,12 @@ std::wstring InputDefaultText(const InputDefault& taken);
 // holds it.
 InputRangeFault FindStoredNumberFault(const SolarDoc& sub, const CaseMap& results,
                                       const std::function<bool(int key, const std::wstring& name)>& readsNumber);
+// The first stored result of a case (in the same order) whose fault faultOf gives: faultOf(key of
+// the entry, name, value as stored, the whole entry), None for a value that is as it should be. The
+// value is kept as the file holds it.
+using StoredFaultOf =
+    std::function<PhysicalFault(int key, const std::wstring& name, const std::wstring& value, const Vars& entry)>;
+InputRangeFault FindStoredResultFault(const SolarDoc& sub, const CaseMap& results, const StoredFaultOf& faultOf);
 // The same as one English sentence quoting the value as it stands: "stored result: the results of
 // item \"SOLIS F20\" (id 1): plAc = \"\" is empty: a number is required"; "" when none.
 std::wstring StoredNumberText(const InputRangeFault& fault);

@@ -357,6 +357,10 @@ bool BatchRun::usable()
             FindInputRangeError(*m_sub, IsCalcMode(m_mode) ? InputUse::Calculation : InputUse::Reading);
         if (!error.empty())
             return fail(error + L" in " + m_file + L"; nothing was changed");
+        // The results a case document stores, as its run wrote them, before anything prepares it.
+        if (m_mode == UnattendedMode::CalcReport)
+            if (const std::wstring stored = CaseDocumentStoredResultError(*m_sub); !stored.empty())
+                return fail(stored + L" in " + m_file + L"; no report was written");
         if (IsCalcMode(m_mode))
             for (const InputDefault& taken : FindInputDefaults(*m_sub))
                 reportNote(InputDefaultText(taken) + L" (" + m_file + L")");

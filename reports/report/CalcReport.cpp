@@ -1,7 +1,9 @@
 #include "reports/report/CalcReport.h"
 
 #include "calc/drivers/Discipline.h"
+#include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/ResultTexts.h"
+#include "calc/drivers/StoredResults.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
 #include "core/FilePaths.h"
@@ -209,14 +211,6 @@ void setPersonLines(CMakeRtf& rtf)
     rtf.SetVar(L"REPORT_NOTES", notes.empty() ? std::wstring(L"-") : notes);
 }
 
-// One code of the elements a flue design is built of, as the quote bills them.
-struct BilledElement {
-    std::wstring code;
-    std::wstring name;
-    int count = 0;
-    std::wstring quantity; // as the sub-project's quote bills it, where it has one; "" otherwise
-};
-
 // The value of a variable read ignoring case without adding it.
 std::wstring valueOf(const Vars& vars, const std::wstring& name)
 {
@@ -224,39 +218,21 @@ std::wstring valueOf(const Vars& vars, const std::wstring& name)
     return value ? *value : std::wstring();
 }
 
-// An element as the printed offer describes it: its row priced from the price list as the quote
-// prices a design element (its NAME, NAME_DBCATALOG and MANUFACTURER) and made ready as the offer
-// writes it (the price list's DESC in the report's language); its name when the price list has no
-// item for it.
-std::wstring offerDescription(CommonDb& db, const Vars& element)
+// The rows the offer of sub's flue design bills ("/pc"): its quote as the project holds it
+// (edited in the quote window or not), else the quote made as "/pc" makes it: the design laid out
+// from the configuration with the floors and heights of the calculated case, priced by the common
+// rules with the project's own items (the appliance, the connecting pipe by the metre) beside the
+// elements that take the place of its base, chimney modules and terminal. Empty when the
+// sub-project names no configuration or the design cannot be made (the reason goes to the log).
+// Nothing of sub changes.
+VarsArray billedFlueRows(SolarDoc& sub, const RunContext& context, CaseMap& caseMap)
 {
-    Vars row;
-    for (const wchar_t* name : {L"NAME", L"NAME_DBCATALOG", L"MANUFACTURER"}) {
-        const int at = element.IndexOf(name);
-        if (at >= 0)
-            row.Set(name, element.values[static_cast<size_t>(at)]);
-    }
+    if (!sub.quoteRows.empty())
+        return sub.quoteRows;
     VarsArray rows;
-    rows.Add(row);
-    const std::wstring currentTable = db.currentTable;
-    quote::PriceRows(db, rows);
-    db.currentTable = currentTable;
-    PrepareOfferRow(rows[0]);
-    const std::wstring desc = rows[0].Get(keys::kDesc, L"");
-    return desc.empty() ? Vars(element).GetLocalized(keys::kName) : desc;
-}
-
-// The catalogue elements the quote of sub's flue design bills in place of the calculation's base,
-// chimney modules and terminal (and the connecting pipes it lays out), made as the quote makes
-// them from the configuration, with the floors and heights of the calculated case; in the order
-// the design places them, each code once with its count. Empty when the sub-project names no
-// configuration or the design cannot be made (the reason goes to the log). Nothing of sub changes.
-std::vector<BilledElement> billedElements(SolarDoc& sub, const RunContext& context, CaseMap& caseMap)
-{
-    std::vector<BilledElement> out;
     const FlueDesignElementsFn place = sub.services.flueDesignElements;
     if (!place || valueOf(sub.projectVars, L"CONF_FILE").empty())
-        return out;
+        return rows;
     // The case's figures over the sub-project's own for the time of the making, then given back.
     const Vars projectBefore(sub.projectVars);
     std::vector<std::pair<SolarObject*, Vars>> itemsBefore;
@@ -272,62 +248,32 @@ std::vector<BilledElement> billedElements(SolarDoc& sub, const RunContext& conte
     SolarDoc design(nullptr, subtype::kPyrx, L"2d", L"#1524", L"");
     design.services = sub.services;
     std::wstring why;
-    const bool placed = place(&sub, &design, why, context);
+    if (place(&sub, &design, why, context)) {
+        const std::wstring currentTable = context.db.currentTable;
+        context.db.currentTable = L"objects";
+        quote::GeneraPreventivo(sub, context, &design, kCommonQuoteRules);
+        context.db.currentTable = currentTable;
+        rows.swap(sub.quoteRows);
+    } else {
+        WriteLog(L"GeneraRelazioneCalcolo - the elements of the design are not listed: {}", why);
+    }
+    sub.quoteRows.clear();
     sub.projectVars.Assign(projectBefore);
     for (auto& [item, vars] : itemsBefore)
         item->varsDbObj.Assign(vars);
-    if (!placed) {
-        WriteLog(L"GeneraRelazioneCalcolo - the elements of the design are not listed: {}", why);
-        return out;
-    }
-    for (SolarObject* item : design.items) {
-        if (!item)
-            continue;
-        // A placed element's catalogue values are its design object's until a page chose others.
-        Vars values = item->object ? item->object->vars : Vars();
-        values.Merge(item->varsDbObj);
-        if (valueOf(values, L"OBJ_TYPE") == L"QUOTE")
-            continue;
-        const std::wstring code = valueOf(values, L"CODE");
-        if (code.empty())
-            continue;
-        auto same = std::find_if(out.begin(), out.end(), [&code](const BilledElement& e) { return e.code == code; });
-        if (same == out.end()) {
-            out.push_back({code, offerDescription(context.db, values), 0, {}});
-            same = out.end() - 1;
-        }
-        ++same->count;
-    }
-    // A design with a quote is billed as its quote stands, edited in the quote window or not: an
-    // element the quote bills 12 of is listed with 12, whatever the design counts.
-    for (BilledElement& e : out)
-        for (size_t r = 0; r < sub.quoteRows.size(); ++r) {
-            Vars row = sub.quoteRows[r];
-            if (valueOf(row, L"CODE") != e.code)
-                continue;
-            PrepareOfferRow(row);
-            e.quantity = row.Get(keys::kQty, L"");
-            break;
-        }
-    return out;
+    return rows;
 }
 
-// The report's list of the elements billed: a heading, a table of code, description and count, and
-// the calculation's modules they make up, by their kind and code. "" without elements.
-std::wstring billedElementsRtf(const std::vector<BilledElement>& elements, const SolarDoc& sub)
+std::wstring billedRowsRtf(VarsArray& billed);
+
+// The report's list of what the offer of a flue design bills: its rows as the printed offer writes
+// them (billedRowsRtf), then the calculation's modules the design's elements make up, by their
+// kind and code. "" without rows.
+std::wstring billedFlueRowsRtf(VarsArray billed, const SolarDoc& sub)
 {
-    if (elements.empty())
-        return std::wstring();
-    auto cell = [](const std::wstring& text) { return EscapeRtfText(text) + L"\\cell "; };
-    const std::wstring row =
-        L"\\trowd\\trgaph70\\trleft0\\cellx2600\\cellx8400\\cellx9638\\pard\\intbl\\plain\\f0\\fs20 ";
-    std::wstring rtf = L"\\pard\\plain\\sb240\\sa120\\keepn\\f0\\fs24\\b " +
-                       EscapeRtfText(GetLanguageString(txt::ElementsInstalledAsOffer)) + L"\\b0\\par ";
-    rtf += row + L"\\b " + cell(GetLanguageString(txt::Code)) + cell(GetLanguageString(txt::Description)) +
-           cell(GetLanguageString(txt::Quantity)) + L"\\b0\\row ";
-    for (const BilledElement& e : elements)
-        rtf += row + cell(e.code) + cell(e.name) + L"\\qr " +
-               cell(e.quantity.empty() ? std::to_wstring(e.count) : e.quantity) + L"\\row ";
+    std::wstring rtf = billedRowsRtf(billed);
+    if (rtf.empty())
+        return rtf;
     // The modules the design takes the place of, as the calculation's sections name them.
     std::wstring modules;
     const std::pair<const wchar_t*, int> kinds[] = {
@@ -347,13 +293,12 @@ std::wstring billedElementsRtf(const std::vector<BilledElement>& elements, const
             modules += (modules.empty() ? L"" : L", ") + GetLanguageString(txt::ConnectingPipe) +
                        (code.empty() ? L"" : L" " + code);
         }
-    rtf += L"\\pard\\plain\\sb60\\f0\\fs18\\i " +
+    if (modules.empty())
+        return rtf;
+    return rtf + L"\\pard\\plain\\sb60\\f0\\fs18\\i " +
            EscapeRtfText(FormatLanguageText(GetLanguageString(txt::TheseCatalogueElementsMake), {modules})) +
            L"\\i0\\par ";
-    return rtf;
 }
-
-std::wstring billedRowsRtf(VarsArray& billed);
 
 // The parts the offer of a plant bills (the quote of ruleGroup, made as the offer makes it, with the
 // case's results in the items): a heading and a table of code, description and quantity, each row
@@ -441,6 +386,61 @@ class CalcReportWriter
 };
 
 } // namespace
+
+std::wstring CaseDocumentStoredResultError(const SolarDoc& sub)
+{
+    const Discipline* discipline = DisciplineOfType(sub.typeKey);
+    const StoredResultRule rules = discipline ? discipline->storedResults : nullptr;
+    if (!rules)
+        return std::wstring();
+    const CaseMap stored = DocumentCaseMap(sub);
+    return StoredNumberText(FindStoredResultFault(
+        sub, stored, [rules](int key, const std::wstring& name, const std::wstring& value, const Vars& entry) {
+            return rules(StoredValue{key, name, value, entry});
+        }));
+}
+
+namespace
+{
+
+// Whether another sub-project of sub's document is reported by the set setName too (a simulation
+// and the plant beside it, both by "Simulazione"): each report then needs a name of its own.
+bool setSharedInDocument(const SolarDoc& sub, const std::wstring& setName)
+{
+    if (!sub.owner)
+        return false;
+    for (const auto& other : sub.owner->subProjects) {
+        if (!other || other.get() == &sub || IsElementDesignName(other->subName))
+            continue;
+        const SubProjectType* type = SubProjectTypeOf(other->typeKey);
+        if (type && type->reportSet == setName)
+            return true;
+    }
+    return false;
+}
+
+// A sub-project's name as part of a file name: the characters a file name cannot hold (a folder
+// separator, a control character) and blanks become '_'.
+std::wstring fileNamePart(const std::wstring& name)
+{
+    std::wstring out;
+    for (const wchar_t c : Trim(name))
+        out += c == L'/' || c == L'\\' || c == L':' || c == L' ' || c < 32 ? L'_' : c;
+    return out.empty() ? std::wstring(L"_") : out;
+}
+
+} // namespace
+
+std::wstring CalcReportPath(const SolarDoc& sub, const std::wstring& projectPath, const std::wstring& reportName)
+{
+    const size_t slash = reportName.rfind(L'/');
+    const std::wstring setName = slash == std::wstring::npos ? reportName : reportName.substr(slash + 1);
+    const std::wstring part = setSharedInDocument(sub, setName) ? fileNamePart(sub.subName) + L"_" + setName : setName;
+    // No project to write beside: the program's own folder for its files, never an installation
+    // (core/RunFolder.h).
+    return projectPath.empty() ? WritableFolder() + L"RelazCalc_" + part + L".rtf"
+                               : ProjectSiblingPath(projectPath, L"_" + part + L".rtf");
+}
 
 std::wstring ProjectSiblingPath(const std::wstring& projectPath, const std::wstring& suffix)
 {
@@ -546,15 +546,8 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         return refuse(why);
     }
 
-    std::wstring reportPath;
-    if (!projectPath.empty()) {
-        // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
-        reportPath = ProjectSiblingPath(projectPath, L"_" + setName + L".rtf");
-    } else {
-        // No project to write beside: the program's own folder for its files, never an installation
-        // (core/RunFolder.h).
-        reportPath = WritableFolder() + L"RelazCalc_" + setName + L".rtf";
-    }
+    // An earlier report stays until this one is whole (CMakeRtf::FinishReport replaces it).
+    const std::wstring reportPath = CalcReportPath(sub, projectPath, setName);
     Vars* projectResults = caseMap.Find(0);
     const std::wstring caseName = L"case " + std::to_wstring(caseIndex + 1);
     // A sub-project another discipline's items make its own (a boiler cascade, saved as a flue
@@ -589,14 +582,13 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         projectResults && projectResults->IndexOf(keys::kCalcDriverError) >= 0
             ? projectResults->values[static_cast<size_t>(projectResults->IndexOf(keys::kCalcDriverError))]
             : std::wstring();
-    const bool noFloor = flue && projectResults && projectResults->IndexOf(keys::kNumPiani) >= 0 &&
-                         GetVarInt(*projectResults, keys::kNumPiani, 0) < 1;
-    if (!driverError.empty() || noFloor) {
-        const std::wstring reason = !driverError.empty() ? driverError : std::wstring(L"no floor was calculated");
+    auto calculationFailed = [&](const std::wstring& reason) {
         WriteLog(L"ERROR GeneraRelazioneCalcolo - the calculation of the case failed : {}", reason);
         return refuse(L"the template set \"" + setName + L"\" has nothing to report for " + caseName +
                       L": its calculation failed (" + reason + L"); no report was written");
-    }
+    };
+    if (!driverError.empty())
+        return calculationFailed(driverError);
 
     // The case's verdict and its reasons, as the results window and the unattended runs give them:
     // every set may show them (CALC_VERDICT in words; CALC_ERROR_TABLE and CALC_WARNING_TABLE, one
@@ -707,7 +699,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         for (const SolarObject* item : sub.items)
             if (solar && item && item->object && item->object->vars.GetText(keys::kGroup) == L"SOLARCOLL")
                 collectors.insert(static_cast<int>(item->id));
-        const InputRangeFault stored = FindStoredNumberFault(sub, caseMap, [&](int key, const std::wstring& name) {
+        auto readsNumber = [&](int key, const std::wstring& name) {
             if (key == 0)
                 return caseNumbers.count(name) != 0 || (solar && SolarChartReadsValue(name));
             if (collectors.count(key) &&
@@ -715,13 +707,29 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
                 return true;
             const auto section = itemNumbers.find(key);
             return section != itemNumbers.end() && section->second->count(name) != 0;
-        });
+        };
+        // Every stored result the report prints or works its figures and verdict out from is also
+        // read by the rules of the run that stored it (its discipline's): a check's value and
+        // limit, a verdict, an energy of the balance emptied or written "3,5" is no case its run
+        // made.
+        const StoredResultRule rules = discipline ? discipline->storedResults : nullptr;
+        const InputRangeFault stored = FindStoredResultFault(
+            sub, caseMap, [&](int key, const std::wstring& name, const std::wstring& value, const Vars& entry) {
+                if (readsNumber(key, name))
+                    if (PhysicalFault f = FindNumberFault(value); f.Found())
+                        return f;
+                return rules ? rules(StoredValue{key, name, value, entry}) : PhysicalFault{};
+            });
         if (stored.Found()) {
             const std::wstring text = StoredNumberText(stored) + (projectPath.empty() ? L"" : L" in " + projectPath);
             WriteLog(L"ERROR GeneraRelazioneCalcolo - {}", text);
             return refuse(text + L"; no report was written");
         }
     }
+    // A flue system the calculation left without a floor (its results read as the run wrote them).
+    if (flue && projectResults && projectResults->IndexOf(keys::kNumPiani) >= 0 &&
+        GetVarInt(*projectResults, keys::kNumPiani, 0) < 1)
+        return calculationFailed(L"no floor was calculated");
 
     // What the results hold only in coded form, in words for every section that shows it; the
     // pictures and highlighted cells the program draws for them are its own RTF (reportRtf).
@@ -826,7 +834,7 @@ bool GeneraRelazioneCalcolo(SolarDoc& sub, const RunContext& context, unsigned c
         }
         // What the offer bills in place of the modules calculated: the authority reads the same
         // codes here as on the products installed.
-        reportRtf.Set(L"FLUE_ELEMENTS", billedElementsRtf(billedElements(sub, context, caseMap), sub));
+        reportRtf.Set(L"FLUE_ELEMENTS", billedFlueRowsRtf(billedFlueRows(sub, context, caseMap), sub));
     }
     double solarArea = 0.0;
     if (kind == ResultsKind::SolarPlant && projectResults) {

@@ -28,13 +28,14 @@ struct CalcReportTexts {
 // section per group of calculated objects (the template named by RTF_SOLAR_WIZ_CALC or
 // SOLAR_WIZ_CALC; every variable one tab-separated cell per object), "ResultCalc_ACS.rtf",
 // "ResultCalc_RIS.rtf", "ResultCalc_PSC.rtf" for the loads present, and "ResultCalc.rtf" with the
-// module texts, the charts and the configuration pictures. The report is
-// AppFolder + "RelazCalc_" + reportName + ".rtf" without a project path; with one, the project
-// path with ".tovra" replaced by "_" + reportName + ".rtf" (appended when the path holds no
-// ".tovra", so the project file is never the report), and the charts are the bitmaps named alike
-// beside the project ("_bACS.bmp" ...). The report opens with one title block: with a project
-// path the project's header (projectInfo; the code from the file name when it names none),
-// without one the current document's.
+// module texts, the charts and the configuration pictures. The report is written where
+// CalcReportPath says: the writable folder's "RelazCalc_" + reportName + ".rtf" without a project
+// path; with one, the project path with ".tovra" replaced by "_" + reportName + ".rtf" (appended
+// when the path holds no ".tovra", so the project file is never the report; the sub-project's name
+// before the set when another sub-project of its document is reported by the same set), and the
+// charts are the bitmaps named alike beside the project ("_bACS.bmp" ...). The report opens with
+// one title block: with a project path the project's header (projectInfo; the code from the file
+// name when it names none), without one the current document's.
 // False, no file touched (an earlier report kept), for an empty or unsafe report name, a template set
 // that does not exist (logged with its folder), a case that does not exist, holds no calculated
 // results or whose calculation failed (its driver's error, a flue system without a calculated
@@ -71,6 +72,24 @@ std::wstring LanguageSetFolder(const std::wstring& setFolder);
 // otherwise false with error saying which set is unknown and where sets are looked for.
 bool ResolveTemplateSet(const std::wstring& name, const std::wstring& dataFolder, const std::wstring& setsFolder,
                         std::wstring& setFolder, std::wstring& shortName, std::wstring& error);
+
+// The first stored result of the case a sub-project holds in its own variables and items (a case
+// document as it was read: DocumentCaseMap) that is not as its run wrote it by its discipline's
+// rules (Discipline::storedResults: a result emptied, written "3,5", a verdict that is not its
+// checks'), as one English sentence naming the item (or the case's own results), the key and the
+// text as it stands (StoredNumberText); "" when every one is, or the discipline has no rules. An
+// unattended report reads the document by it before anything prepares the document for the run
+// (which would take an emptied value of an item for one its catalogue gives).
+std::wstring CaseDocumentStoredResultError(const SolarDoc& sub);
+
+// Where the report of sub by the template set reportName ("Fumi", or with its folder
+// "Relaz_Calc/Fumi": its last part names the file) is written: beside the project at projectPath,
+// the project's path with ".tovra" replaced by "_" + set + ".rtf" (ProjectSiblingPath); without a
+// project path, the writable folder's "RelazCalc_" + set + ".rtf". When another sub-project of
+// sub's document is reported by the same set (a simulation and the plant beside it), the
+// sub-project's name goes before the set ("_sim_Simulazione.rtf", "_Impianto_Simulazione.rtf"), so
+// that each report has a file of its own, side by side.
+std::wstring CalcReportPath(const SolarDoc& sub, const std::wstring& projectPath, const std::wstring& reportName);
 
 // A file beside the project: ProjectOutputPath (".tovra" replaced by suffix only as the file's
 // extension, else suffix appended).

@@ -573,6 +573,250 @@ TEST_F(CaseDocument, SolarCaseEmptiedIsRefusedByItsQuoteAndItsReport)
     }
 }
 
+// A stored result of a case document emptied or written "3,5" after its run, in each discipline
+// "/r" reports and in each kind of result: the run is refused (status 1) in one sentence naming the
+// file, the item or the case's own results, the key and the text as it stands, and every file of
+// the folder stays as it was. The flue report printed "PW 0.0, Limite -2.0" beside "Verificato", a
+// blank verdict and "3.00,5.00" limits; the equation plant's a monthly energy of 0 under a year that
+// counts it; the solar plant's a false warning of a pipe's velocity or the pump's residual head. A
+// boiler cascade has no report at all, and its quote ("/pg") bills 1 to its NMAXGEN modules only:
+// 100 modules were billed 390,000.00, 5 over an NMAXGEN of 4.
+struct StoredEdit {
+    const char* name;
+    const char* sample;
+    const char* calculation;      // the switch that writes the case document
+    std::vector<std::string> run; // what is run on it, the document's path first
+    const char* group;            // the item's GROUP; "" the case's own results
+    const char* key;
+    const char* value;
+    std::vector<std::string> said;
+    // The sentence names the document (a refusal of its values); a cascade's document is refused
+    // for what it is, whatever it holds.
+    bool namesFile = true;
+};
+
+void PrintTo(const StoredEdit& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+class StoredResultEdited : public ProjectFolderTest, public ::testing::WithParamInterface<StoredEdit>
+{
+};
+
+TEST_P(StoredResultEdited, IsRefusedNamingFileItemKeyAndText)
+{
+    const StoredEdit& e = GetParam();
+    program.write(std::string("Projects/") + e.sample,
+                  TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / e.sample));
+    ASSERT_EQ(runProgram(program.path(), {e.calculation, std::string("Projects/") + e.sample}).status, 0);
+    const std::string caseFile = "Projects/" + fs::path(e.sample).stem().string() + "_1.tovra";
+    const std::string asWritten = TempAppFolder::read(program.path() / caseFile);
+    std::vector<std::string> args = {e.run.front(), caseFile};
+    args.insert(args.end(), e.run.begin() + 1, e.run.end());
+    const std::string element = std::string("<") + e.key + ">[^<]*</" + e.key + ">";
+    const std::string replacement = std::string("<") + e.key + ">" + e.value + "</" + e.key + ">";
+    std::string edited;
+    if (*e.group) {
+        edited = setItemValue(asWritten, e.group, e.key, e.value);
+    } else {
+        // The case's own results: the sub-project's variables, before its first item.
+        const size_t items = asWritten.find("<solarobject ");
+        edited = std::regex_replace(asWritten.substr(0, items), std::regex(element), replacement,
+                                    std::regex_constants::format_first_only) +
+                 (items == std::string::npos ? std::string() : asWritten.substr(items));
+    }
+    ASSERT_NE(edited, asWritten) << e.key;
+    program.write(caseFile, edited);
+    const auto before = projectFolder();
+    const ProcessRun run = runProgram(program.path(), args);
+    EXPECT_EQ(run.status, 1) << run.stderrText;
+    for (const std::string& part : e.said)
+        EXPECT_NE(run.stderrText.find(part), std::string::npos) << "missing \"" << part << "\" in\n" << run.stderrText;
+    if (e.namesFile) {
+        EXPECT_NE(run.stderrText.find(fs::path(caseFile).filename().string()), std::string::npos) << run.stderrText;
+    }
+    EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
+    EXPECT_EQ(projectFolder(), before);
+}
+
+const std::vector<std::string> kFlueReport = {"/r", "/path", "Fumi"};
+const std::vector<std::string> kEquationReport = {"/r", "/path", "Simulazione"};
+const std::vector<std::string> kSolarReport = {"/r", "/path", "Solare"};
+
+const StoredEdit kStoredEdits[] = {
+    {"FlueBalanceTermEmptied",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "VERPRESS_C1_V1_PW",
+     "",
+     {"stored result: the case's own results: VERPRESS_C1_V1_PW = \"\" is empty: a number is required"}},
+    {"FlueCheckWithComma",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "VERPRESS_C1_V1",
+     "3,5",
+     {"VERPRESS_C1_V1 = \"3,5\" is not a check's value and limit as the calculation writes them"}},
+    {"FlueCheckSwitchWithComma",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "ACTIVE_VERPRESS_C1",
+     "3,5",
+     {"ACTIVE_VERPRESS_C1 = \"3,5\" is not a switch"}},
+    {"FlueCheckVerdictEmptied",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "VERPRESS_C1_V1_VALID",
+     "",
+     {"VERPRESS_C1_V1_VALID = \"\" is not a check's verdict"}},
+    {"FlueSystemVerdictEmptied",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "VER_GLOBALE",
+     "",
+     {"VER_GLOBALE = \"\" is not the verdict of the system: every appliance passed"}},
+    {"FlueLoadCasesWithComma",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "NUM_CASI",
+     "3,5",
+     {"NUM_CASI = \"3,5\" is not a number"}},
+    {"FlueAppliancesEmptied",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "NUM_GENXPIANO",
+     "",
+     {"NUM_GENXPIANO = \"\" is empty"}},
+    {"FlueGlobalCheckEmptied",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "",
+     "GLOBAL_VERPRESS",
+     "",
+     {"GLOBAL_VERPRESS = \"\" is not a check's verdict over every load case"}},
+    // An element's result emptied: the run's preparation would take the catalogue item's values in
+    // its place and the report print the section without it.
+    {"FlueChimneyVelocityEmptied",
+     "FlueSystemFull.tovra",
+     "/cc",
+     kFlueReport,
+     "PYRX_CHIMNEY",
+     "CALC_VMED_C1",
+     "",
+     {"stored result: the results of item \"", "CALC_VMED_C1 = \"\" is empty: a number is required"}},
+    {"EquationYearlyHotWaterWithComma",
+     "EquationPlant.tovra",
+     "/ce",
+     kEquationReport,
+     "",
+     "EnRichAcsAA",
+     "3,5",
+     {"stored result: the case's own results: EnRichAcsAA = \"3,5\" is not a number"}},
+    {"EquationBoilersMonthEmptied",
+     "EquationPlant.tovra",
+     "/ce",
+     kEquationReport,
+     "",
+     "EnCaldTotMM_0",
+     "",
+     {"EnCaldTotMM_0 = \"\" is empty: a number is required"}},
+    {"EquationRenewableShareEmptied",
+     "EquationPlant.tovra",
+     "/ce",
+     kEquationReport,
+     "",
+     "PercRinnTotAA",
+     "",
+     {"PercRinnTotAA = \"\" is empty"}},
+    {"EquationEngineStateEmptied",
+     "EquationPlant.tovra",
+     "/ce",
+     kEquationReport,
+     "",
+     "Status",
+     "",
+     {"Status = \"\" is not the state of an engine's run that gave results (1)"}},
+    {"SolarResidualHeadEmptied",
+     "SolarPlantFull.tovra",
+     "/c",
+     kSolarReport,
+     "CIRCUNIT",
+     "dPArrRES",
+     "",
+     {"stored result: the results of item \"", "dPArrRES = \"\" is empty: a number is required"}},
+    {"SolarPipeVelocityWithComma",
+     "SolarPlantFull.tovra",
+     "/c",
+     kSolarReport,
+     "FLEX",
+     "velocityDiam",
+     "3,5",
+     {"velocityDiam = \"3,5\" is not a number"}},
+    {"SolarMonthlyShareWithComma",
+     "SolarPlantFull.tovra",
+     "/c",
+     kSolarReport,
+     "",
+     "FPrimRinnacsF",
+     "3,5",
+     {"stored result: the case's own results: FPrimRinnacsF = \"3,5\" is not a number"}},
+    // A boiler cascade's case document: no report, whatever it holds, and no quote of a cascade its
+    // selection could not have chosen.
+    {"CascadeReportOfAPriceEmptied",
+     "BoilerCascade.tovra",
+     "/cg",
+     {"/r", "/path", "Fumi"},
+     "PYRX_BOILER",
+     "TOT_PRICE_CASC",
+     "",
+     {"is a boiler cascade, for which no calculation report is written"},
+     false},
+    {"CascadeOfFiveModulesOverFour",
+     "BoilerCascade.tovra",
+     "/cg",
+     {"/pg"},
+     "PYRX_BOILER",
+     "NUMGEN",
+     "5",
+     {"input error: item \"MODULA 35\" (id 2): NUMGEN = 5 is outside its range (a whole number from 1 to 4, the "
+      "cascade's NMAXGEN)",
+      "; nothing was changed"}},
+    {"CascadeOfAHundredModules",
+     "BoilerCascade.tovra",
+     "/cg",
+     {"/pg"},
+     "PYRX_BOILER",
+     "NUMGEN",
+     "100",
+     {"NUMGEN = 100 is outside its range (a whole number from 1 to 4, the cascade's NMAXGEN)"}},
+    {"CascadeOfNoModule",
+     "BoilerCascade.tovra",
+     "/cg",
+     {"/pg"},
+     "PYRX_BOILER",
+     "NUMGEN",
+     "0",
+     {"NUMGEN = 0 is outside its range (a whole number from 1 to 4"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CaseDocuments, StoredResultEdited, ::testing::ValuesIn(kStoredEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The flue sample's case document whose chimney's stretch (3, as calculated) was edited after its
 // run: its report refuses it, naming the file, the item and the key and quoting the text, and
 // every file of the folder stays as it was. "3,5" and "0x3" were read as 3, an empty one as 1.

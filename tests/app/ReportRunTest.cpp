@@ -1546,12 +1546,21 @@ TEST_F(ReportRun, TheBivalentPlantsBoilerReadsAsByHandInTheTableAndTheReport)
     EXPECT_TRUE(printedAsByHand(months.cell(0, "Quota rinn. [%]"), bivalent::RenewableShare(january), 1)) << "January";
 }
 
-// The report names the products an authority finds installed: the elements the offer bills in
-// place of the base, chimney module and terminal the calculation describes. Every element the
-// quote of the same case bills ("/pc", -OFFER.json) is listed with the quantity billed, nothing
-// else is listed, and the sentence under the list names the calculation's modules by their codes.
-// The offer also bills the sample's appliance and its connecting pipe by the metre (it has no
-// layout), which are the project's own items, not elements.
+// A quantity as the report prints it, with its unit ("1,5 m", "12 pz"), as a number.
+double printedQuantity(const std::string& cell)
+{
+    std::string number = cell.substr(0, cell.find(' '));
+    for (char& c : number)
+        if (c == ',')
+            c = '.';
+    return std::stod(number);
+}
+
+// The report names the products an authority finds installed: every row the offer of the same
+// case bills ("/pc", -OFFER.json), with the quantity billed, and nothing else: the elements in place
+// of the base, chimney module and terminal the calculation describes, and the project's own items
+// the offer bills beside them, the appliance and its connecting pipe by the metre (the list left
+// both out). The sentence under the list names the calculation's modules by their codes.
 TEST_F(ReportRun, TheFlueReportNamesTheElementsTheOfferBills)
 {
     ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
@@ -1562,8 +1571,8 @@ TEST_F(ReportRun, TheFlueReportNamesTheElementsTheOfferBills)
     for (const auto& row : offer["rows"])
         billed[row["code"].get<std::string>()] += row["quantity"].get<double>();
     for (const char* ownItem : {"FN-AUREA24B", "FN-CSW-080"})
-        ASSERT_EQ(billed.erase(ownItem), 1u) << ownItem << " is not billed";
-    ASSERT_FALSE(billed.empty());
+        ASSERT_EQ(billed.count(ownItem), 1u) << ownItem << " is not billed";
+    ASSERT_GT(billed.size(), 2u);
 
     const ReadReport report = readReport(projects() / "FlueSystemFull_1_Fumi.rtf");
     const ReadReport::Table elements = report.table("Codice");
@@ -1571,7 +1580,7 @@ TEST_F(ReportRun, TheFlueReportNamesTheElementsTheOfferBills)
     EXPECT_EQ(elements.headings, (std::vector<std::string>{"Codice", "Descrizione", "Quantità"}));
     std::map<std::string, double> listed;
     for (const auto& row : elements.rows)
-        listed[row.at(0)] += std::stod(row.at(2));
+        listed[row.at(0)] += printedQuantity(row.at(2));
     EXPECT_EQ(listed, billed);
     // The modules of the calculation: the sample's base, chimney module and terminal.
     bool named = false;
@@ -1583,8 +1592,9 @@ TEST_F(ReportRun, TheFlueReportNamesTheElementsTheOfferBills)
 }
 
 // A design whose quote was edited (a quantity typed into the quote window, saved with the project)
-// is reported as its quote bills it: the straight elements the quote bills one more of are listed
-// with that quantity, each other element with the quantity billed, as the design counts them.
+// is reported as its quote bills it: the element the quote bills one more of is listed with that
+// quantity, each other row (the appliance and its connecting pipe among them) with the quantity
+// billed.
 TEST_F(ReportRun, TheFlueReportListsTheQuantitiesOfTheQuoteAsEdited)
 {
     ASSERT_EQ(run("/cc Projects/FlueSystemFull.tovra"), 0) << stderrText;
@@ -1594,8 +1604,6 @@ TEST_F(ReportRun, TheFlueReportListsTheQuantitiesOfTheQuoteAsEdited)
     std::map<std::string, double> billed;
     for (const auto& row : offer["rows"])
         billed[row["code"].get<std::string>()] += row["quantity"].get<double>();
-    for (const char* ownItem : {"FN-AUREA24B", "FN-CSW-080"})
-        billed.erase(ownItem);
     ASSERT_FALSE(billed.empty());
     const auto most = std::max_element(billed.begin(), billed.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -1621,7 +1629,7 @@ TEST_F(ReportRun, TheFlueReportListsTheQuantitiesOfTheQuoteAsEdited)
     ASSERT_FALSE(elements.rows.empty()) << report.doc.text.substr(0, 3000);
     std::map<std::string, double> listed;
     for (const auto& row : elements.rows)
-        listed[row.at(0)] += std::stod(row.at(2));
+        listed[row.at(0)] += printedQuantity(row.at(2));
     EXPECT_EQ(listed, billed) << raised << " was raised to " << billed[raised];
 }
 

@@ -322,7 +322,7 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
                         : GetLanguageString(txt::CannotCreateReportFile);
         return false;
     }
-    reportPath = ProjectSiblingPath(projectPath, L"_" + reportModel + L".rtf");
+    reportPath = CalcReportPath(*doc, projectPath, reportModel);
     return true;
 }
 

@@ -20,10 +20,12 @@
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
 #include "core/LanguageText.h"
+#include "core/ListText.h"
 #include "core/Settings.h"
 #include "core/TextIds.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
+#include "reports/report/CalcReport.h"
 #ifdef HELIQOR_PROGRAM
 #include "solar/SolarDriver.h"
 #endif
@@ -35,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
 namespace
@@ -97,7 +100,18 @@ class WindowReports : public projtest::ShippedCatalogueTest
         }
         ASSERT_TRUE(doc.OnOpenDocument(project.wstring())) << WideToUtf8(doc.lastError);
         CurrentDoc() = &doc;
-        sub = doc.subProjects[0].get();
+        ASSERT_NO_FATAL_FAILURE(Attach(0));
+    }
+
+    // Sub-project index of the document calculated as the results window calculates it, its grids
+    // loaded from the shipped layouts and filled as the window fills them when it opens.
+    void Attach(size_t index)
+    {
+        ASSERT_LT(index, doc.subProjects.size());
+        model.reset();
+        grids.clear();
+        sets.clear();
+        sub = doc.subProjects[index].get();
         std::wstring reason;
         ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
         const std::wstring data = AppFolder() + L"Data/";
@@ -324,6 +338,37 @@ TEST_F(WindowReports, TheSimulationReportHasOneRowPerRoomWithTheWindowsVerdicts)
     EXPECT_NE(report.text.find("Edificio\t\t"), std::string::npos) << report.text;
 }
 
+// A room simulated with its plant beside it ("Simulazione con impianto"): the simulation "sim" and
+// its plant "Impianto" are both reported by the set "Simulazione", each to a file of its own named
+// after its sub-project, side by side; the plant's report, written second, replaced the room's.
+TEST_F(WindowReports, TheRoomAndItsPlantAreReportedSideBySide)
+{
+    ASSERT_NO_FATAL_FAILURE(InstallEngine());
+    ASSERT_NO_FATAL_FAILURE(Open("SimulationPlant.tovra"));
+    ASSERT_EQ(doc.subProjects.size(), 2u);
+    ASSERT_EQ(WideToUtf8(sub->subName), "sim");
+    const rtftest::RtfDocument room = Report(L"Simulazione");
+    ASSERT_TRUE(room.ok) << room.error;
+    EXPECT_EQ(path, folder / "SimulationPlant_sim_Simulazione.rtf");
+    const std::string roomBytes = testsupport::TempAppFolder::read(path);
+
+    ASSERT_NO_FATAL_FAILURE(Attach(1));
+    ASSERT_EQ(WideToUtf8(sub->subName), "Impianto");
+    const rtftest::RtfDocument plant = Report(L"Simulazione");
+    ASSERT_TRUE(plant.ok) << plant.error;
+    EXPECT_EQ(path, folder / "SimulationPlant_Impianto_Simulazione.rtf");
+
+    EXPECT_EQ(FilesBeside(),
+              (std::vector<std::string>{"SimulationPlant.tovra", "SimulationPlant_Impianto_Simulazione.rtf",
+                                        "SimulationPlant_sim_Simulazione.rtf"}));
+    // The room's report stays as it was written, each report of its own sub-project's results.
+    EXPECT_EQ(testsupport::TempAppFolder::read(folder / "SimulationPlant_sim_Simulazione.rtf"), roomBytes);
+    EXPECT_NE(room.text.find("Locale con impianto"), std::string::npos) << room.text;
+    EXPECT_EQ(room.text.find("Radiatore RD 1200"), std::string::npos) << room.text;
+    EXPECT_NE(plant.text.find("Radiatore RD 1200"), std::string::npos) << plant.text;
+    EXPECT_EQ(plant.text.find("Locale con impianto"), std::string::npos) << plant.text;
+}
+
 // The bivalent plant of tests/fixtures/calc, whose boiler heats the rooms beside its small heat
 // pump (every figure worked out by hand in tests/BivalentPlantByHand.h): the report the results
 // window writes for it gives the boiler's whole heat (rooms and hot water), the heat pump's heat
@@ -522,5 +567,98 @@ const SolarWords kSolarWords[] = {
 INSTANTIATE_TEST_SUITE_P(Languages, SolarTargetReport, ::testing::ValuesIn(kSolarWords),
                          [](const auto& info) { return std::string(info.param.name); });
 #endif
+
+// The results of the two disciplines reported from the results window only, a room simulation and
+// an air duct, as the report button reads them: every number the calculation stored for the case
+// (its own results, not the project's values it was calculated from) emptied and written "3,5",
+// one at a time. The report is refused, naming the key and the text as it stands, and writes
+// nothing beside the project; or, for a value it does not read, it is the very report the case gave
+// as calculated. The figures it prints (a curve's final value, each side's pressure and velocities)
+// are never passed: they printed 0.0, or 3.0 for "3,5".
+struct WindowCase {
+    const char* name;
+    const char* sample;
+    const wchar_t* set;
+    bool simulationEngine;
+    std::vector<std::string> printed; // ends of the keys the report prints
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WindowStoredResults : public WindowReports, public ::testing::WithParamInterface<WindowCase>
+{
+};
+
+TEST_P(WindowStoredResults, EmptiedOrForeignAreRefusedOrNotRead)
+{
+    const WindowCase& c = GetParam();
+    if (c.simulationEngine) {
+        ASSERT_NO_FATAL_FAILURE(InstallEngine());
+    }
+    ASSERT_NO_FATAL_FAILURE(Open(c.sample));
+    const std::wstring projectPath = project.wstring();
+    auto write = [&](std::wstring& why, bool& refused) {
+        return GeneraRelazioneCalcolo(*sub, testsupport::ProgramContext(), 0, c.set, projectPath, nullptr, nullptr,
+                                      &why, &refused, nullptr);
+    };
+    std::wstring why;
+    bool refused = false;
+    ASSERT_TRUE(write(why, refused)) << WideToUtf8(why);
+    const fs::path reportPath = fs::path(WideToUtf8(CalcReportPath(*sub, projectPath, c.set)));
+    const std::string report = testsupport::TempAppFolder::read(reportPath);
+    const std::vector<std::string> beside = FilesBeside();
+
+    Vars& results = *sub->resultMaps[0].Find(0);
+    const Vars designed(sub->projectVars);
+    int refusals = 0, passes = 0, printed = 0;
+    std::string faults;
+    for (size_t i = 0; i < results.names.size(); ++i) {
+        const std::wstring name = results.names[i], asCalculated = results.values[i];
+        double number = 0;
+        if (!ReadNumberText(asCalculated, number) || Vars(designed).Get(name, L"\x1f") == asCalculated)
+            continue;
+        const std::string key = WideToUtf8(name);
+        bool isPrinted = false;
+        for (const std::string& end : c.printed)
+            isPrinted =
+                isPrinted || (key.size() >= end.size() && key.compare(key.size() - end.size(), end.size(), end) == 0);
+        printed += isPrinted ? 1 : 0;
+        for (const wchar_t* edit : {L"", L"3,5"}) {
+            results.values[i] = edit;
+            const std::string where = key + " = \"" + WideToUtf8(edit) + "\" ";
+            why.clear();
+            const bool written = write(why, refused);
+            results.values[i] = asCalculated;
+            if (!written) {
+                ++refusals;
+                if (!refused || WideToUtf8(why).find(where) == std::string::npos)
+                    faults += where + "was refused without naming it: " + WideToUtf8(why) + "\n";
+                if (FilesBeside() != beside || testsupport::TempAppFolder::read(reportPath) != report)
+                    faults += where + "was refused, but the files beside the project changed\n";
+                continue;
+            }
+            ++passes;
+            if (isPrinted)
+                faults += where + "was reported\n";
+            else if (testsupport::TempAppFolder::read(reportPath) != report)
+                faults += where + "was reported other than as calculated\n";
+        }
+    }
+    EXPECT_EQ(faults, "");
+    EXPECT_GT(printed, 0);
+    EXPECT_GE(refusals, 2 * printed);
+    std::cout << c.sample << ": " << refusals << " edits refused, " << passes << " reported as calculated\n";
+}
+
+const WindowCase kWindowCases[] = {
+    {"RoomSimulation", "SimulationRooms.tovra", L"Simulazione", true, {"_graph_lastVal_um"}},
+    {"AirDuct", "AirDuct.tovra", L"Veltar", false, {"_PressPs", "_VelocIn", "_VelocMaxRef", "_VelocMin", "_VelocMax"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, WindowStoredResults, ::testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,10 +8,13 @@
 
 #include "core/Strings.h"
 #include "core/Vars.h"
+#include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -550,5 +553,99 @@ const EmptyCase kEmptyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Values, EmptyNumber, ::testing::ValuesIn(kEmptyCases),
                          [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// A boiler cascade's case as its calculation leaves it in the case document: the cascade's item
+// (its design object in the group BOILER_TARQ, its NMAXGEN) and the models the calculation chose
+// for the case, each an item of its own (a newElemQuery) whose NUMGEN units the quote ("/pg")
+// bills. The calculation chooses 1 to NMAXGEN units in all (NMAXGEN as it takes it: a whole number
+// from 1 to 10, else 4): a model billed outside what its cascade leaves for it is refused naming
+// the model and its NUMGEN, whatever NUMGEN's own range (0 to 100) allows. 100 modules of the
+// sample's 3,900.00 were billed 390,000.00, and 5 modules over an NMAXGEN of 4.
+namespace
+{
+
+struct CascadeCase {
+    const char* name;
+    const wchar_t* mostUnits;          // the cascade's NMAXGEN as the document holds it
+    std::vector<const wchar_t*> units; // each model's NUMGEN, models 2, 3 ...
+    const char* error;                 // "" when the cascade passes
+    int faultId = 0;                   // the model named
+    bool cascadeItem = true;           // false: satellites alone, no cascade to bound them
+};
+
+class ChosenCascade : public ::testing::TestWithParam<CascadeCase>
+{
+};
+
+TEST_P(ChosenCascade, BillsOneToItsMostUnitsOrIsRefusedNamingTheModel)
+{
+    const CascadeCase& c = GetParam();
+    SolarDoc sub(nullptr, L"pyr-x", L"3d", L"Home", L"G");
+    auto* cascade = new SolarObject;
+    cascade->owner = &sub;
+    cascade->id = 1;
+    Vars design;
+    design.Set(L"NAME", L"CASCATA");
+    design.Set(L"GROUP", c.cascadeItem ? L"BOILER_TARQ" : L"SATELLITI_TARQ");
+    cascade->object = sub.scene.AddObject(design);
+    // The first model's values merged over the cascade's, as the case document holds them.
+    cascade->varsDbObj.Set(L"NAME", L"MODULA 35");
+    cascade->varsDbObj.Set(L"GROUP", L"PYRX_BOILER");
+    cascade->varsDbObj.Set(L"NMAXGEN", c.mostUnits);
+    cascade->varsDbObj.Set(L"NUMGEN", L"0");
+    sub.items.push_back(cascade);
+    for (size_t m = 0; m < c.units.size(); ++m) {
+        auto* model = new SolarObject;
+        model->owner = &sub;
+        model->id = static_cast<uint32_t>(2 + m);
+        model->varsDbObj.Set(L"NAME", m == 0 ? L"MODULA 35" : L"MODULA 24");
+        model->varsDbObj.Set(L"GROUP", L"PYRX_BOILER");
+        model->varsDbObj.Set(L"newElemQuery", L"SELECT DISTINCT(objid) FROM objects WHERE varname='NAME'");
+        model->varsDbObj.Set(L"NUMGEN", c.units[m]);
+        sub.items.push_back(model);
+    }
+
+    const std::string error = WideToUtf8(FindInputRangeError(sub, InputUse::Reading));
+    if (!*c.error) {
+        EXPECT_EQ(error, "");
+        return;
+    }
+    const std::string model = c.faultId == 2 ? "MODULA 35" : "MODULA 24";
+    EXPECT_NE(error.find("input error: item \"" + model + "\" (id " + std::to_string(c.faultId) +
+                         "): NUMGEN = " + WideToUtf8(c.units[static_cast<size_t>(c.faultId - 2)])),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+}
+
+const CascadeCase kCascadeCases[] = {
+    {"FourOfFour", L"4", {L"4"}, ""},
+    {"TwoAndTwoOfFour", L"4", {L"2", L"2"}, ""},
+    {"OneOfOne", L"1", {L"1"}, ""},
+    {"TenOfTen", L"10", {L"10"}, ""},
+    {"FiveOverFour", L"4", {L"5"}, "is outside its range (a whole number from 1 to 4, the cascade's NMAXGEN)", 2},
+    {"AHundredModules", L"4", {L"100"}, "(a whole number from 1 to 4, the cascade's NMAXGEN)", 2},
+    {"NoModuleBilled", L"4", {L"0"}, "(a whole number from 1 to 4, the cascade's NMAXGEN)", 2},
+    // Three of the first model leave one for the second: two of it make five.
+    {"ThreeAndTwoOverFour",
+     L"4",
+     {L"3", L"2"},
+     "(a whole number from 1 to 1: the cascade takes at most NMAXGEN = 4 units and its models before it take 3)",
+     3},
+    // An NMAXGEN outside 1 to 10 is taken as 4, as the calculation takes it.
+    {"TwelveTakenAsFour", L"12", {L"5"}, "(a whole number from 1 to 4, the cascade's NMAXGEN)", 2},
+    {"TwelveTakenAsFourPasses", L"12", {L"4"}, ""},
+    // Not a whole number: NUMGEN's own range says so.
+    {"UnitsNotWhole", L"4", {L"2.5"}, "is outside its range (a whole number from 0 to 100)", 2},
+    // Satellites are counted by their own NUMSAT: no cascade bounds them.
+    {"SatellitesAlone", L"4", {L"6"}, "", 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Units, ChosenCascade, ::testing::ValuesIn(kCascadeCases),
+                         [](const ::testing::TestParamInfo<CascadeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
