@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using namespace toveq;
@@ -448,14 +449,14 @@ TEST_F(EquationFileRun, WritesTheSeriesAndInfo)
         ASSERT_EQ(RunEquationFile(path, message), kRunOk) << message;
         engines::ExchangeFile file;
         ASSERT_TRUE(file.Load(path, message)) << message;
-        xmlNode* results = engines::FindChild(file.Root(), "PostEvals");
+        const engines::Node* results = engines::FindChild(file.Root(), "PostEvals");
         ASSERT_NE(results, nullptr);
         int series = 0;
-        for (xmlNode* r = results->children; r; r = r->next) {
-            if (r->type != XML_ELEMENT_NODE)
+        for (const std::unique_ptr<engines::Node>& r : results->children) {
+            if (!r->IsElement())
                 continue;
-            const std::string solution = engines::ChildText(r, "Solution");
-            EXPECT_EQ(std::count(solution.begin(), solution.end(), ','), 24) << engines::ChildText(r, "Name");
+            const std::string solution = engines::ChildText(r.get(), "Solution");
+            EXPECT_EQ(std::count(solution.begin(), solution.end(), ','), 24) << engines::ChildText(r.get(), "Name");
             ++series;
         }
         EXPECT_EQ(series, 10);
@@ -475,7 +476,7 @@ TEST_F(EquationFileRun, AFailingModelWritesOnlyItsReason)
     engines::ExchangeFile file;
     ASSERT_TRUE(file.Load(path, message));
     EXPECT_EQ(engines::FindChild(file.Root(), "PostEvals"), nullptr);
-    xmlNode* info = engines::FindChild(file.Root(), "Info");
+    const engines::Node* info = engines::FindChild(file.Root(), "Info");
     EXPECT_EQ(engines::ChildText(info, "Status"), "0");
     EXPECT_NE(engines::ChildText(info, "Message").find("MACC"), std::string::npos);
 }
