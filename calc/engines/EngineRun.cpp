@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <thread>
 #include <utility>
 
 const wchar_t* const kSimEngineProgram = L"TovraEng";
@@ -30,6 +29,12 @@ int& EquationEngineRunsAtOnce()
     static int count = 0;
     return count;
 }
+
+namespace
+{
+// Equation-engine runs at once unless asked otherwise (see EngineRunSeries).
+constexpr int kDefaultEngineRunsAtOnce = 4;
+} // namespace
 
 long& EquationEngineTimeoutMs()
 {
@@ -182,9 +187,11 @@ EngineRunSeries::EngineRunSeries(std::wstring appFolder, std::wstring program, l
 {
     // An engine run costs the system's setting up and tearing down of a process more than its
     // arithmetic, and that scales poorly beyond a few at once: on eight processors, four at once
-    // went fastest and eight at once was slower than four.
+    // went fastest and eight at once was slower than four. On two processors four at once go
+    // fastest as well (one at a time took half as long again): a run's start and end wait on the
+    // system more than they compute, and those waits overlap.
     if (atOnce <= 0)
-        atOnce = static_cast<int>(std::thread::hardware_concurrency() / 2);
+        atOnce = kDefaultEngineRunsAtOnce;
     m_atOnce = static_cast<size_t>(std::max(atOnce, 1));
 }
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-// How many equation-engine runs may go at once: 0 (the default) takes half the processors the
-// system reports (at least one); 1 runs them one after the other. Changeable for tests.
+// How many equation-engine runs may go at once: 0 (the default) takes four, whatever the
+// processors; 1 runs them one after the other. Changeable for tests.
 int& EquationEngineRunsAtOnce();
 
 // Longest waits in milliseconds: 5 hours for a simulation, 10 seconds for a month of the equation
@@ -62,7 +62,7 @@ std::wstring EngineFailureMessage(const EngineRunFailure& failure);
 
 // Runs of one engine on a numbered series of exchange files that do not depend on each other's
 // results: each file is started as soon as it is handed over, up to `atOnce` runs at a time (0 or
-// less: half the processors, at least one), in the order handed over, and its outcome is taken by
+// less: four), in the order handed over, and its outcome is taken by
 // its number. Each run is RunEngine's own (same time limit, same error text). Stop() or destroying
 // the series drops the runs not yet started (they fail saying so) and waits for the ones running.
 // The calling thread starts the programs and awaits them (Start, Wait and Stop start the runs
