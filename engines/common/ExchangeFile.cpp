@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace engines
 {
@@ -65,6 +67,14 @@ bool ExchangeFile::SaveOver(const std::string& path, std::string& error) const
         error = "cannot write " + path + ": " + std::strerror(err ? err : EIO);
         std::remove(temp.c_str());
         return false;
+    }
+    // The two files trade places, and the one that was read is removed: a file renamed over
+    // another asks the file system to write it out at once (the file was replaced, so it takes the
+    // new one for one that must last), which an exchange file that the next run writes again need
+    // not. Where the file system cannot exchange, the written file is renamed over the other.
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        std::remove(temp.c_str());
+        return true;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         error = "cannot replace " + path + ": " + std::strerror(errno);

@@ -33,9 +33,10 @@ class ExchangeFile
     // False with error set when the file cannot be read or is not XML with a root element.
     bool Load(const std::string& path, std::string& error);
     Node* Root() const;
-    // Writes the document to a temporary file beside path and renames it over path, so a reader
-    // never sees a half-written file. False with error set on failure (path left as it was): a
-    // write the system refused is "cannot write <path>: <system's reason>".
+    // Writes the document to a temporary file beside path and puts it in path's place (the two
+    // exchanged and the old one removed, or renamed over it where the file system cannot exchange
+    // files), so a reader never sees a half-written file. False with error set on failure (path
+    // left as it was): a write the system refused is "cannot write <path>: <system's reason>".
     bool SaveOver(const std::string& path, std::string& error) const;
 
   private:
