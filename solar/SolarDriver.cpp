@@ -88,7 +88,7 @@ struct Call {
     float tA = 0, tP = 0, tR = 0;
     int totalRuns = 0;
     bool anyCaseFailed = false;
-    std::vector<float> caseArea; // absorber area last computed per case
+    std::vector<float> caseArea; // absorber area of the field each case keeps
 
     Call(SolarDoc& s, const RunContext& r) : sub(s), context(r) {}
 };
@@ -342,6 +342,7 @@ struct CountSearch {
     struct Run {
         Vars results;
         CaseMap input;
+        float area = 0; // the field's absorber area, m2
     };
     std::map<int, Run> runs;
 
@@ -403,7 +404,8 @@ struct CaseState {
     int maxColl = 0, nCur = 0, nPrev = 1, runs = 0;
     bool grew = true;
     RoofLayout surface[3];
-    float A = 0;
+    float A = 0;       // absorber area of the count tried last, m2
+    float storedA = 0; // absorber area of the run the case keeps (its stored result), m2
     CountSearch search;
 };
 
@@ -493,7 +495,8 @@ bool sizeCase(Call& c, int k, CaseState& s)
             for (auto& [n, run] : s.search.runs)
                 if (n <= upTo) {
                     sub.inputMaps.at(k) = run.input;
-                    storeRun(c, k, run.results);
+                    if (storeRun(c, k, run.results))
+                        s.storedA = run.area;
                     last = n;
                 }
             // The input left as the scan leaves it: at the last count it judged.
@@ -733,13 +736,14 @@ bool sizeCase(Call& c, int k, CaseState& s)
                                 cR = R.GetFloat(keys::kFPrimRinnrisY, 0);
                     const bool met = cA >= c.tA && cP >= c.tP && cR >= c.tR;
                     if (!c.sizeField) {
-                        storeRun(c, k, R);
+                        if (storeRun(c, k, R))
+                            s.storedA = s.A;
                         return true;
                     }
                     int estimate = 0;
                     for (const auto& [reached, target] : {std::pair{cA, c.tA}, {cP, c.tP}, {cR, c.tR}})
                         estimate = std::max(estimate, saturatingEstimate(s.nCur, reached, target));
-                    s.search.runs[s.nCur] = CountSearch::Run{R, sub.inputMaps.at(k)};
+                    s.search.runs[s.nCur] = CountSearch::Run{R, sub.inputMaps.at(k), s.A};
                     const int next = s.search.Next(s.nCur, met, estimate, s.maxColl);
                     if (!next || s.runs >= kMaxRunsPerCase) {
                         judgeRuns(s.search.meets ? s.search.meets : s.maxColl);
@@ -849,7 +853,7 @@ bool sizeOneCase(Call& c, int k, int seriesLimit)
     collectorField(c, k, s);
     if (!sizeCase(c, k, s))
         return false;
-    c.caseArea[k] = s.A;
+    c.caseArea[k] = s.storedA;
     if (!c.sub.FindResultEntry(k, 0)) {
         failCase(c, k,
                  L"no solver run was made for this case (the collector count limit MAXNUMCOLL or numColl1 is "
@@ -857,7 +861,9 @@ bool sizeOneCase(Call& c, int k, int seriesLimit)
                  txt::NumberOfCollectorsIs);
         return false;
     }
-    exchangerDesign(c, k, s.A);
+    // The exchanger is designed for the field the case keeps, not for the last count tried (one
+    // more, when the sizing stopped at the store's limit).
+    exchangerDesign(c, k, s.storedA);
     recordSizingRuns(c, k, s);
     return true;
 }

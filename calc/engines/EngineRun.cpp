@@ -12,7 +12,10 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -30,6 +33,12 @@ int& EquationEngineRunsAtOnce()
     static int count = 0;
     return count;
 }
+
+namespace
+{
+// Equation-engine runs at once unless asked otherwise (see EngineRunSeries).
+constexpr int kDefaultEngineRunsAtOnce = 4;
+} // namespace
 
 long& EquationEngineTimeoutMs()
 {
@@ -51,16 +60,6 @@ bool engineProgram(const std::wstring& appFolder, const std::wstring& program, s
         return false;
     }
     return true;
-}
-
-// Starts the engine on file in the program folder (see engineProgram for the path), its standard
-// error into errors when there is one.
-platform::StartedProcess startEngine(const std::wstring& appFolder, const std::wstring& programPath,
-                                     const std::wstring& file, const TemporaryFile* errors)
-{
-    const std::string native = WideToUtf8(programPath);
-    return platform::StartProcess(native, {native, WideToUtf8(file)}, WideToUtf8(appFolder),
-                                  errors && !errors->Path().empty() ? WideToUtf8(errors->Path()) : std::string());
 }
 
 // A file of the system's temporary folder for an engine's standard error (not beside the exchange
@@ -182,142 +181,141 @@ EngineRunSeries::EngineRunSeries(std::wstring appFolder, std::wstring program, l
 {
     // An engine run costs the system's setting up and tearing down of a process more than its
     // arithmetic, and that scales poorly beyond a few at once: on eight processors, four at once
-    // went fastest and eight at once was slower than four.
+    // went fastest and eight at once was slower than four. On two processors four at once go
+    // fastest as well (one at a time took half as long again): a run's start and end wait on the
+    // system more than they compute, and those waits overlap.
     if (atOnce <= 0)
-        atOnce = static_cast<int>(std::thread::hardware_concurrency() / 2);
+        atOnce = kDefaultEngineRunsAtOnce;
     m_atOnce = static_cast<size_t>(std::max(atOnce, 1));
 }
 
 EngineRunSeries::~EngineRunSeries()
 {
     Stop();
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+EngineRunSeries::Run& EngineRunSeries::run(int index)
+{
+    while (m_runs.size() <= static_cast<size_t>(index))
+        m_runs.push_back(std::make_unique<Run>());
+    return *m_runs[static_cast<size_t>(index)];
+}
+
+void EngineRunSeries::handOver(int index)
+{
+    ++m_busy;
+    m_ready.push_back(index);
+    // A thread for it when none waits for a run (never more threads than runs at once).
+    if (m_idle == 0 && m_threads.size() < m_atOnce) {
+        try {
+            m_threads.emplace_back([this] { work(); });
+        } catch (const std::system_error& e) {
+            // The system gives no thread: with none to take it, the run cannot start.
+            if (m_threads.empty()) {
+                m_ready.pop_back();
+                --m_busy;
+                Run& refused = run(index);
+                refused.done = true;
+                refused.error = L"the engine " + m_program + L" cannot be started on " + refused.file + L": " +
+                                Utf8ToWide(e.what());
+                refused.failure.kind = EngineRunFailure::NotStarted;
+                ++m_ends;
+            }
+        }
+    }
+    m_changed.notify_all();
+}
+
+void EngineRunSeries::work()
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;) {
+        ++m_idle;
+        m_changed.wait(lock, [this] { return !m_ready.empty() || m_closing; });
+        --m_idle;
+        if (m_ready.empty())
+            return; // closing, nothing left to run
+        const int index = m_ready.front();
+        m_ready.pop_front();
+        const std::wstring file = run(index).file;
+        lock.unlock();
+        std::wstring error;
+        EngineRunFailure failure;
+        const bool ok = RunEngine(m_appFolder, m_program, file, m_timeoutMs, error, &failure);
+        lock.lock();
+        Run& done = run(index);
+        done.ok = ok;
+        done.error = std::move(error);
+        done.failure = failure;
+        done.done = true;
+        --m_busy;
+        ++m_ends;
+        // Its room goes to the next run handed over.
+        if (!m_closing && !m_waiting.empty()) {
+            const int next = m_waiting.front();
+            m_waiting.pop_front();
+            handOver(next);
+        }
+        m_changed.notify_all();
+    }
 }
 
 void EngineRunSeries::Stop()
 {
+    std::unique_lock<std::mutex> lock(m_lock);
     m_closing = true;
     for (const int index : m_waiting) {
-        Run& run = m_runs[static_cast<size_t>(index)];
-        run.done = true;
-        run.error = droppedRun(m_program, run.file);
-        run.failure.kind = EngineRunFailure::NotStarted;
+        Run& dropped = run(index);
+        dropped.done = true;
+        dropped.error = droppedRun(m_program, dropped.file);
+        dropped.failure.kind = EngineRunFailure::NotStarted;
     }
     m_waiting.clear();
-    while (!m_running.empty())
-        AwaitAnyEnd();
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_busy == 0; });
 }
 
 void EngineRunSeries::Start(int index, const std::wstring& file)
 {
-    if (m_runs.size() <= static_cast<size_t>(index))
-        m_runs.resize(static_cast<size_t>(index) + 1);
-    Run& run = m_runs[static_cast<size_t>(index)];
-    run.file = file;
+    std::lock_guard<std::mutex> lock(m_lock);
+    Run& started = run(index);
+    started.file = file;
     if (m_closing) {
-        run.done = true;
-        run.error = droppedRun(m_program, file);
-        run.failure.kind = EngineRunFailure::NotStarted;
+        started.done = true;
+        started.error = droppedRun(m_program, file);
+        started.failure.kind = EngineRunFailure::NotStarted;
         return;
     }
-    m_waiting.push_back(index);
-    // Runs that ended meanwhile make room for this one.
-    reapEnded();
-    startWaiting();
+    if (m_busy < m_atOnce)
+        handOver(index);
+    else
+        m_waiting.push_back(index);
 }
 
 bool EngineRunSeries::Wait(int index, std::wstring& error, EngineRunFailure* failure)
 {
-    Run& run = m_runs[static_cast<size_t>(index)];
-    reapEnded();
-    startWaiting();
-    while (!run.done)
-        AwaitAnyEnd();
-    error = run.error;
+    std::unique_lock<std::mutex> lock(m_lock);
+    Run& awaited = run(index);
+    m_changed.wait(lock, [&awaited] { return awaited.done; });
+    error = awaited.error;
     if (failure)
-        *failure = run.failure;
-    return run.ok;
+        *failure = awaited.failure;
+    return awaited.ok;
 }
 
 bool EngineRunSeries::Ended(int index)
 {
-    reapEnded();
-    startWaiting();
-    return index >= 0 && static_cast<size_t>(index) < m_runs.size() && m_runs[static_cast<size_t>(index)].done;
-}
-
-void EngineRunSeries::finish(size_t at, const platform::ProcessResult& result)
-{
-    Running& running = m_running[at];
-    Run& run = m_runs[static_cast<size_t>(running.index)];
-    run.ok = engineOutcome(m_program, running.programPath, run.file, m_timeoutMs, result, run.error, run.failure,
-                           running.errors.get());
-    run.done = true;
-    m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-void EngineRunSeries::startWaiting()
-{
-    while (m_running.size() < m_atOnce && !m_waiting.empty()) {
-        const int index = m_waiting.front();
-        m_waiting.pop_front();
-        Run& run = m_runs[static_cast<size_t>(index)];
-        Running running;
-        running.index = index;
-        if (!engineProgram(m_appFolder, m_program, running.programPath, run.error)) {
-            run.done = true;
-            run.failure.kind = EngineRunFailure::NotStarted;
-            continue;
-        }
-        running.errors = errorsFile();
-        running.process = startEngine(m_appFolder, running.programPath, run.file, running.errors.get());
-        m_running.push_back(std::move(running));
-        if (m_running.back().process.pid < 0) {
-            platform::ProcessResult result;
-            platform::ReapProcess(m_running.back().process, result);
-            finish(m_running.size() - 1, result);
-        }
-    }
-}
-
-void EngineRunSeries::reapEnded()
-{
-    for (size_t i = 0; i < m_running.size();) {
-        platform::ProcessResult result;
-        if (platform::ReapProcess(m_running[i].process, result))
-            finish(i, result);
-        else
-            ++i;
-    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    return index >= 0 && static_cast<size_t>(index) < m_runs.size() && m_runs[static_cast<size_t>(index)]->done;
 }
 
 void EngineRunSeries::AwaitAnyEnd()
 {
-    reapEnded();
-    // Runs past their time limit are ended (as RunEngine ends a run at its limit).
-    long soonest = -1;
-    for (size_t i = 0; i < m_running.size();) {
-        platform::StartedProcess& process = m_running[i].process;
-        const long left = m_timeoutMs < 0 ? -1
-                                          : std::max(0L, m_timeoutMs - static_cast<long>(platform::TickCount() -
-                                                                                          process.startTick));
-        if (left == 0) {
-            platform::ProcessResult result;
-            platform::EndProcess(process, result);
-            finish(i, result);
-            continue;
-        }
-        if (left > 0 && (soonest < 0 || left < soonest))
-            soonest = left;
-        ++i;
-    }
-    if (m_running.empty()) {
-        startWaiting();
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_busy == 0)
         return;
-    }
-    std::vector<const platform::StartedProcess*> running;
-    for (const Running& r : m_running)
-        running.push_back(&r.process);
-    platform::WaitForProcesses(running, soonest);
-    reapEnded();
-    startWaiting();
+    const unsigned ends = m_ends;
+    m_changed.wait(lock, [this, ends] { return m_ends != ends || m_busy == 0; });
 }

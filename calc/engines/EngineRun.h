@@ -11,13 +11,16 @@
 #include "core/FileUtils.h"
 #include "platform/Platform.h"
 
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-// How many equation-engine runs may go at once: 0 (the default) takes half the processors the
-// system reports (at least one); 1 runs them one after the other. Changeable for tests.
+// How many equation-engine runs may go at once: 0 (the default) takes four, whatever the
+// processors; 1 runs them one after the other. Changeable for tests.
 int& EquationEngineRunsAtOnce();
 
 // Longest waits in milliseconds: 5 hours for a simulation, 10 seconds for a month of the equation
@@ -62,12 +65,13 @@ std::wstring EngineFailureMessage(const EngineRunFailure& failure);
 
 // Runs of one engine on a numbered series of exchange files that do not depend on each other's
 // results: each file is started as soon as it is handed over, up to `atOnce` runs at a time (0 or
-// less: half the processors, at least one), in the order handed over, and its outcome is taken by
-// its number. Each run is RunEngine's own (same time limit, same error text). Stop() or destroying
-// the series drops the runs not yet started (they fail saying so) and waits for the ones running.
-// The calling thread starts the programs and awaits them (Start, Wait and Stop start the runs
-// that have room as earlier ones end): no threads of its own, whose setting up and ending cost
-// more than a run's arithmetic. One thread uses a series.
+// less: four), in the order handed over, and its outcome is taken by its number. Each run is
+// RunEngine's own (same time limit, same error text). Stop() or destroying the series drops the
+// runs not yet started (they fail saying so) and waits for the ones running.
+// The runs are started and awaited by threads of the series, one a run at a time: starting a
+// program holds the thread that starts it until the new process runs, which on a busy machine
+// takes some milliseconds a start, and the caller meanwhile makes the next files. One thread uses
+// a series.
 class EngineRunSeries
 {
   public:
@@ -82,9 +86,9 @@ class EngineRunSeries
     void Start(int index, const std::wstring& file);
     // Waits for run index (started before) to end: RunEngine's answer, error and failure.
     bool Wait(int index, std::wstring& error, EngineRunFailure* failure = nullptr);
-    // Whether run index has ended (its outcome then comes from Wait at once); starts what has room.
+    // Whether run index has ended (its outcome then comes from Wait at once).
     bool Ended(int index);
-    // Waits until some run ends or reaches its time limit (at once when none runs).
+    // Waits until some run ends (at once when none runs).
     void AwaitAnyEnd();
     // Drops the runs not started yet and waits for the running ones to end.
     void Stop();
@@ -97,25 +101,25 @@ class EngineRunSeries
         std::wstring error;
         EngineRunFailure failure;
     };
-    struct Running {
-        int index = 0;
-        std::wstring programPath;
-        platform::StartedProcess process;
-        std::unique_ptr<TemporaryFile> errors; // the engine's standard error
-    };
-    // Starts queued runs while fewer than atOnce run.
-    void startWaiting();
-    // Takes the outcome of every run that has ended.
-    void reapEnded();
-    // Records the outcome of m_running[at] and forgets it.
-    void finish(size_t at, const platform::ProcessResult& result);
+    // A thread of the series: runs the runs handed to it until the series closes.
+    void work();
+    // The run numbered index, made when first named (m_lock held).
+    Run& run(int index);
+    // Gives a run that has room to a thread (m_lock held).
+    void handOver(int index);
 
     std::wstring m_appFolder;
     std::wstring m_program;
     long m_timeoutMs;
     size_t m_atOnce;
-    std::vector<Run> m_runs;
-    std::deque<int> m_waiting;
-    std::vector<Running> m_running;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Run>> m_runs;
+    std::deque<int> m_waiting; // handed over, no room yet
+    std::deque<int> m_ready;   // with room, not yet taken by a thread
+    size_t m_busy = 0;         // runs with room, not ended
+    size_t m_idle = 0;         // threads waiting for a run
+    unsigned m_ends = 0;       // runs ended so far
+    std::vector<std::thread> m_threads;
     bool m_closing = false;
 };

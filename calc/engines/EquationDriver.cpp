@@ -256,7 +256,7 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
     // file is written, the engines run side by side, and the results are taken in month order, so
     // the variables, their order and the failure reported (the first month in order that fails,
     // with its own reason) are those of one month after the other. The engines are started and
-    // awaited from this thread, between the writing of the files.
+    // awaited by the series' own threads (EngineRunSeries) while this thread writes the next files.
     struct Month {
         std::wstring path, humidity;
     };

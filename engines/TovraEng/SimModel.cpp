@@ -140,18 +140,19 @@ std::vector<std::string> quotedNames(const std::string& text)
     return out;
 }
 
-bool readModel(xmlNode* root, Model& model, std::string& error)
+bool readModel(const engines::Node* root, Model& model, std::string& error)
 {
     using engines::ChildText;
     using engines::FindChild;
-    if (std::string(reinterpret_cast<const char*>(root->name)) != "Document") {
+    if (root->name != "Document") {
         error = "the root element is not \"Document\"";
         return false;
     }
     std::map<std::string, std::string> solver;
-    for (xmlNode* n = FindChild(root, "Solver") ? FindChild(root, "Solver")->children : nullptr; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(n->name)) == "Parameter")
-            solver[ChildText(n, "Name")] = ChildText(n, "Value");
+    if (const engines::Node* section = FindChild(root, "Solver"))
+        for (const std::unique_ptr<engines::Node>& n : section->children)
+            if (n->IsElement() && n->name == "Parameter")
+                solver[ChildText(n.get(), "Name")] = ChildText(n.get(), "Value");
     model.grid.start = number(solver["StartTime"], 0);
     model.grid.stop = number(solver["StopTime"], model.grid.start);
     model.grid.step = number(solver["Step"], 1);
@@ -164,9 +165,10 @@ bool readModel(xmlNode* root, Model& model, std::string& error)
 
     for (const engines::NamedExpr& c : engines::ReadNamedExprs(FindChild(root, "Constants")))
         model.formulas.push_back({c.name, c.expr, "constant", {}});
-    xmlNode* subsystems = FindChild(root, "SubSystems");
-    for (xmlNode* s = subsystems ? subsystems->children : nullptr; s; s = s->next) {
-        if (s->type != XML_ELEMENT_NODE)
+    const engines::Node* subsystems = FindChild(root, "SubSystems");
+    for (size_t k = 0; subsystems && k < subsystems->children.size(); ++k) {
+        const engines::Node* s = subsystems->children[k].get();
+        if (!s->IsElement())
             continue;
         const std::string id = ChildText(s, "Id");
         const std::string where = "parameter of sub-system " + id;
@@ -192,7 +194,7 @@ RunStatus RunModelFile(const std::string& path, std::string& message)
     engines::ExchangeFile file;
     if (!file.Load(path, message))
         return kRunFileFailed;
-    xmlNode* root = file.Root();
+    engines::Node* root = file.Root();
     Model model;
     std::vector<std::vector<double>> series;
     std::vector<double> times;
@@ -203,7 +205,7 @@ RunStatus RunModelFile(const std::string& path, std::string& message)
         ok = Evaluate(model, times, series, message, &failed);
     }
     if (ok) {
-        xmlNode* section = engines::ResultSection(root);
+        engines::Node* section = engines::ResultSection(root);
         const bool single = times.size() == 1;
         engines::SetResult(section, "Time", engines::FormatList(times, single));
         size_t s = 0;

@@ -15,9 +15,9 @@ RunStatus RunEquationFile(const std::string& path, std::string& message)
     engines::ExchangeFile file;
     if (!file.Load(path, message))
         return kRunFileFailed;
-    xmlNode* root = file.Root();
-    xmlNode* constants = engines::FindChild(root, "Constants");
-    xmlNode* expressions = engines::FindChild(root, "Expressions");
+    engines::Node* root = file.Root();
+    const engines::Node* constants = engines::FindChild(root, "Constants");
+    const engines::Node* expressions = engines::FindChild(root, "Expressions");
 
     DayInput input;
     DaySeries day;
@@ -36,7 +36,7 @@ RunStatus RunEquationFile(const std::string& path, std::string& message)
     }
 
     if (ok) {
-        xmlNode* section = engines::ResultSection(root);
+        engines::Node* section = engines::ResultSection(root);
         const std::pair<const char*, const std::vector<double>*> series[] = {
             {"Time", &day.time},
             {"Testerna", &day.te},

@@ -4,23 +4,17 @@
 
 #include "Formula.h"
 
-#include <libxml/parser.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 
 namespace engines
 {
-
-ExchangeFile::~ExchangeFile()
-{
-    if (m_doc)
-        xmlFreeDoc(m_doc);
-}
 
 bool ExchangeFile::Load(const std::string& path, std::string& error)
 {
@@ -41,48 +35,46 @@ bool ExchangeFile::Load(const std::string& path, std::string& error)
         error = "cannot read " + path;
         return false;
     }
-    m_doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), path.c_str(), nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!m_doc || !xmlDocGetRootElement(m_doc)) {
-        error = path + " is not an XML document";
+    std::string why;
+    if (!m_doc.Parse(text, why)) {
+        error = path + " is not an XML document: " + why;
         return false;
     }
     return true;
 }
 
-xmlNode* ExchangeFile::Root() const
+Node* ExchangeFile::Root() const
 {
-    return m_doc ? xmlDocGetRootElement(m_doc) : nullptr;
+    return m_doc.Root();
 }
 
 bool ExchangeFile::SaveOver(const std::string& path, std::string& error) const
 {
-    xmlChar* dump = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_doc, &dump, &size, "UTF-8", 1);
-    if (!dump || size <= 0) {
-        error = "the results could not be written";
-        if (dump)
-            xmlFree(dump);
-        return false;
-    }
+    const std::string text = m_doc.Write();
     const std::string temp = path + ".part";
     std::FILE* out = std::fopen(temp.c_str(), "wb");
     int err = out ? 0 : errno;
-    bool written = out && std::fwrite(dump, 1, static_cast<size_t>(size), out) == static_cast<size_t>(size);
+    bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
     if (out && !written)
         err = errno;
     if (out && std::fclose(out) != 0 && written) {
         written = false;
         err = errno;
     }
-    xmlFree(dump);
     if (!written) {
         // The file and the system's reason (a full disk, no permission), as the program's own file
         // writers say them: the caller tells a fault of the machine by them.
         error = "cannot write " + path + ": " + std::strerror(err ? err : EIO);
         std::remove(temp.c_str());
         return false;
+    }
+    // The two files trade places, and the one that was read is removed: a file renamed over
+    // another asks the file system to write it out at once (the file was replaced, so it takes the
+    // new one for one that must last), which an exchange file that the next run writes again need
+    // not. Where the file system cannot exchange, the written file is renamed over the other.
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+        std::remove(temp.c_str());
+        return true;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         error = "cannot replace " + path + ": " + std::strerror(errno);
@@ -92,51 +84,50 @@ bool ExchangeFile::SaveOver(const std::string& path, std::string& error) const
     return true;
 }
 
-xmlNode* FindChild(xmlNode* parent, const char* name)
+Node* FindChild(const Node* parent, const char* name)
 {
-    for (xmlNode* n = parent ? parent->children : nullptr; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0)
-            return n;
+    if (parent)
+        for (const std::unique_ptr<Node>& n : parent->children)
+            if (n->IsElement() && n->name == name)
+                return n.get();
     return nullptr;
 }
 
-std::string ChildText(xmlNode* parent, const char* name)
+std::string ChildText(const Node* parent, const char* name)
 {
-    xmlNode* child = FindChild(parent, name);
-    if (!child)
-        return std::string();
-    xmlChar* content = xmlNodeGetContent(child);
-    std::string text = content ? reinterpret_cast<const char*>(content) : "";
-    if (content)
-        xmlFree(content);
-    return text;
+    const Node* child = FindChild(parent, name);
+    return child ? child->TextContent() : std::string();
 }
 
-std::vector<NamedExpr> ReadNamedExprs(xmlNode* section)
+std::vector<NamedExpr> ReadNamedExprs(const Node* section)
 {
     std::vector<NamedExpr> out;
-    for (xmlNode* n = section ? section->children : nullptr; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE)
+    if (!section)
+        return out;
+    for (const std::unique_ptr<Node>& n : section->children) {
+        if (!n->IsElement())
             continue;
-        NamedExpr e{ChildText(n, "Name"), ChildText(n, "Expr")};
+        NamedExpr e{ChildText(n.get(), "Name"), ChildText(n.get(), "Expr")};
         if (!e.name.empty())
             out.push_back(e);
     }
     return out;
 }
 
-xmlNode* AddText(xmlNode* parent, const char* name, const std::string& text)
+Node* AddText(Node* parent, const char* name, const std::string& text)
 {
-    return xmlNewTextChild(parent, nullptr, reinterpret_cast<const xmlChar*>(name),
-                           reinterpret_cast<const xmlChar*>(text.c_str()));
+    Node* element = parent->AddElement(name);
+    element->AddText(text);
+    return element;
 }
 
-void SetChildText(xmlNode* parent, const char* name, const std::string& text)
+void SetChildText(Node* parent, const char* name, const std::string& text)
 {
-    if (xmlNode* child = FindChild(parent, name)) {
-        xmlChar* escaped = xmlEncodeSpecialChars(parent->doc, reinterpret_cast<const xmlChar*>(text.c_str()));
-        xmlNodeSetContent(child, escaped);
-        xmlFree(escaped);
+    if (Node* child = FindChild(parent, name)) {
+        // Its content replaced by the text (nothing for an empty text).
+        child->children.clear();
+        if (!text.empty())
+            child->AddText(text);
         return;
     }
     AddText(parent, name, text);
@@ -159,33 +150,31 @@ std::string FormatList(const std::vector<double>& values, bool single)
     return out + ")";
 }
 
-xmlNode* ResultSection(xmlNode* root)
+Node* ResultSection(Node* root)
 {
-    if (xmlNode* section = FindChild(root, "PostEvals"))
+    if (Node* section = FindChild(root, "PostEvals"))
         return section;
-    return xmlNewChild(root, nullptr, reinterpret_cast<const xmlChar*>("PostEvals"), nullptr);
+    return root->AddElement("PostEvals");
 }
 
-void SetResult(xmlNode* section, const std::string& name, const std::string& solution)
+void SetResult(Node* section, const std::string& name, const std::string& solution)
 {
-    for (xmlNode* n = section->children; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && ChildText(n, "Name") == name) {
-            SetChildText(n, "Solution", solution);
+    for (const std::unique_ptr<Node>& n : section->children)
+        if (n->IsElement() && ChildText(n.get(), "Name") == name) {
+            SetChildText(n.get(), "Solution", solution);
             return;
         }
-    xmlNode* result = xmlNewChild(section, nullptr, reinterpret_cast<const xmlChar*>("Result"), nullptr);
+    Node* result = section->AddElement("Result");
     AddText(result, "Name", name);
     AddText(result, "Solution", solution);
 }
 
-void WriteInfo(xmlNode* root, bool ok, const std::string& message,
+void WriteInfo(Node* root, bool ok, const std::string& message,
                const std::vector<std::pair<std::string, std::string>>& extra)
 {
-    if (xmlNode* old = FindChild(root, "Info")) {
-        xmlUnlinkNode(old);
-        xmlFreeNode(old);
-    }
-    xmlNode* info = xmlNewChild(root, nullptr, reinterpret_cast<const xmlChar*>("Info"), nullptr);
+    if (const Node* old = FindChild(root, "Info"))
+        std::erase_if(root->children, [old](const std::unique_ptr<Node>& n) { return n.get() == old; });
+    Node* info = root->AddElement("Info");
     AddText(info, "Status", ok ? "1" : "0");
     AddText(info, "Message", message);
     for (const auto& [name, value] : extra)

@@ -155,6 +155,32 @@ TEST_F(EquationDriverTest, TheSampleRunsTwelveMonthsAndClosesItsBalances)
     EXPECT_EQ(P.Get(L"COP_EERTotAA", L""), L"0");
 }
 
+// The sample's 300 L store under a field of 12 collectors instead of its 2: the sunny months fill
+// the store, which never heats above 95 C (water at atmospheric pressure boils at 100 C) in any
+// hour of any month, and the hot water's solar heat never exceeds its need.
+TEST_F(EquationDriverTest, ABigFieldFillsTheStoreToItsLimitAndNoFurther)
+{
+    installEngine();
+    for (SolarObject* item : sub->items)
+        if (item->object->vars.GetText(L"GROUP") == L"SOLARCOLL")
+            item->varsDbObj.Set(L"numColl1", L"12");
+    ASSERT_TRUE(CalcoloEquation(sub, testsupport::ProgramContext()));
+    Vars P = result();
+    float hottest = 0;
+    for (int m = 0; m < 12; ++m) {
+        const std::wstring sfx = L"_" + std::to_wstring(m);
+        std::vector<float> store;
+        ParseFloatList(P.Get(L"TAccumulo" + sfx, L""), store);
+        ASSERT_EQ(store.size(), 25u) << m;
+        for (float t : store)
+            EXPECT_LE(t, 95.0f) << "month " << m;
+        hottest = std::max(hottest, *std::max_element(store.begin(), store.end()));
+        EXPECT_LE(number(P, L"EnSolarAcsMM" + sfx), number(P, L"EnRichAcsMM" + sfx) * (1 + 1e-5f)) << m;
+    }
+    // The field is big enough for the limit to be what holds the store.
+    EXPECT_GT(hottest, 90.0f);
+}
+
 // "Numero di unità" multiplies the hot-water load, as in the solar plant: the sample's 200 L a day
 // of one unit heated from 15 to 45 degC need, a year, 200 x 365 x 4186 J/(kg K) x 30 K / 3600
 // = 2,546,483 Wh for each unit: 1, 4 and 8 units need 1, 4 and 8 times that.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using namespace toveq;
@@ -155,6 +156,60 @@ TEST(EquationDayTest, CollectorsFollowTheirEfficiencyCurveWithBothLossTerms)
         EXPECT_NEAR(day.tStore[1], t1, 1e-9);
         EXPECT_NEAR(day.tStore[2], t2, 1e-9);
         EXPECT_NEAR(day.tStore[24], t2, 1e-9);
+    }
+}
+
+// A sunny day with a big field on a small store: the store never heats above 95 C (water below
+// boiling), and the collectors' gain beyond what fills it is not taken, so it reaches neither the
+// draw nor the store's loss. By hand, a day of constant weather:
+//   30 m2 of collectors (a0 = 0.78, a1 = 3.5 W/(m2 K), a2 = 0.015 W/(m2 K2)) under 800 W/m2 with the
+//   air at 20 C; a store of 100 kg, C = 100 x 4186 = 418 600 J/K; a draw of 0.01 kg/s heated from
+//   15 to 45 C: 0.01 x 4186 x 30 = 1255.8 W, which takes 1255.8 x 3600 / 418 600 = 10.8 K from the
+//   store each hour.
+//   Even at 95 C the field gives 30 x (624 - 3.5 x 75 - 0.015 x 75^2) = 30 x 277.125 = 8313.75 W,
+//   which would warm the store by 71.5 K in an hour: every hour the store is filled to 95 C, then
+//   the store (above 45 C) covers the whole draw, 1255.8 Wh, and ends the hour at 95 - 10.8 = 84.2 C.
+//   With a loss of UA = 2 W/K towards 20 C: 2 x (95 - 20) = 150 W leave the full store, 150 x 3600 /
+//   418 600 = 1.2900 K, before the draw: the hour ends at 95 - 1.2900 - 10.8 = 82.9100 C, and the
+//   day loses 24 x 150 = 3600 Wh.
+//   Solar heat and loss of the day are what the full store passes on: 24 x 1255.8 = 30 139.2 Wh to
+//   the draw, not the field's 24 x 8313.75 Wh or more.
+struct FullStoreDay {
+    const char* name;
+    double lossPerKelvin; // UA_ACC, W/K (0: none)
+    double endOfHour;     // store at the end of each hour, C
+    double lossPerHour;   // Wh
+};
+
+TEST(EquationDayTest, ABigFieldOnASmallStoreFillsItToItsLimitAndNoFurther)
+{
+    const FullStoreDay days[] = {
+        {"store without loss", 0, 84.2, 0},
+        {"store losing 2 W/K", 2, 95 - 150 * 3600 / 418600.0 - 10.8, 150},
+    };
+    for (const FullStoreDay& d : days) {
+        SCOPED_TRACE(d.name);
+        DayInput in = constantDay(20, 20, 800, 0.01);
+        in.constants["A_COLL"] = 30;
+        in.constants["MACC"] = 100;
+        if (d.lossPerKelvin > 0) {
+            in.constants["UA_ACC"] = d.lossPerKelvin;
+            in.constants["TAMB_ACC"] = 20;
+        }
+        DaySeries day;
+        std::string error;
+        ASSERT_TRUE(SimulateDay(in, day, error)) << error;
+        double solar = 0;
+        for (int k = 1; k <= 24; ++k) {
+            EXPECT_LE(day.tStore[k], 95.0) << k;
+            EXPECT_NEAR(day.tStore[k], d.endOfHour, 1e-9) << k;
+            EXPECT_NEAR(day.enSolarAcs[k], 1255.8, 1e-9) << k;
+            EXPECT_NEAR(day.enCaldAcs[k], 0, 1e-9) << k;
+            solar += day.enSolarAcs[k];
+        }
+        EXPECT_LE(day.tStore[0], 95.0);
+        EXPECT_NEAR(solar, 30139.2, 1e-6);
+        EXPECT_NEAR(day.storeLoss, 24 * d.lossPerHour, 1e-6);
     }
 }
 
@@ -394,14 +449,14 @@ TEST_F(EquationFileRun, WritesTheSeriesAndInfo)
         ASSERT_EQ(RunEquationFile(path, message), kRunOk) << message;
         engines::ExchangeFile file;
         ASSERT_TRUE(file.Load(path, message)) << message;
-        xmlNode* results = engines::FindChild(file.Root(), "PostEvals");
+        const engines::Node* results = engines::FindChild(file.Root(), "PostEvals");
         ASSERT_NE(results, nullptr);
         int series = 0;
-        for (xmlNode* r = results->children; r; r = r->next) {
-            if (r->type != XML_ELEMENT_NODE)
+        for (const std::unique_ptr<engines::Node>& r : results->children) {
+            if (!r->IsElement())
                 continue;
-            const std::string solution = engines::ChildText(r, "Solution");
-            EXPECT_EQ(std::count(solution.begin(), solution.end(), ','), 24) << engines::ChildText(r, "Name");
+            const std::string solution = engines::ChildText(r.get(), "Solution");
+            EXPECT_EQ(std::count(solution.begin(), solution.end(), ','), 24) << engines::ChildText(r.get(), "Name");
             ++series;
         }
         EXPECT_EQ(series, 10);
@@ -421,7 +476,7 @@ TEST_F(EquationFileRun, AFailingModelWritesOnlyItsReason)
     engines::ExchangeFile file;
     ASSERT_TRUE(file.Load(path, message));
     EXPECT_EQ(engines::FindChild(file.Root(), "PostEvals"), nullptr);
-    xmlNode* info = engines::FindChild(file.Root(), "Info");
+    const engines::Node* info = engines::FindChild(file.Root(), "Info");
     EXPECT_EQ(engines::ChildText(info, "Status"), "0");
     EXPECT_NE(engines::ChildText(info, "Message").find("MACC"), std::string::npos);
 }

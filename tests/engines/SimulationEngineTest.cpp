@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 // The file's own names, apart from the other tests compiled with it in one unit.
@@ -132,13 +133,13 @@ TEST(SimModelFileTest, ResultsAreWrittenIntoTheModelFile)
     engines::ExchangeFile file;
     ASSERT_TRUE(file.Load(path, message));
     std::map<std::string, std::string> solutions;
-    for (xmlNode* r = engines::FindChild(file.Root(), "PostEvals")->children; r; r = r->next)
-        if (r->type == XML_ELEMENT_NODE)
-            solutions[engines::ChildText(r, "Name")] = engines::ChildText(r, "Solution");
+    for (const std::unique_ptr<engines::Node>& r : engines::FindChild(file.Root(), "PostEvals")->children)
+        if (r->IsElement())
+            solutions[engines::ChildText(r.get(), "Name")] = engines::ChildText(r.get(), "Solution");
     EXPECT_EQ(solutions["Q"], "(10,210,410)");
     EXPECT_EQ(solutions["Time"], "(0,10,20)");
     EXPECT_EQ(solutions["T_5"], "(1,21,41)");
-    xmlNode* info = engines::FindChild(file.Root(), "Info");
+    const engines::Node* info = engines::FindChild(file.Root(), "Info");
     EXPECT_EQ(engines::ChildText(info, "Status"), "1");
     EXPECT_EQ(engines::ChildText(info, "Points"), "3");
 }
@@ -163,9 +164,9 @@ TEST(SimModelFileTest, ParametersSeeTheirSubSystemsEarlierParameters)
     engines::ExchangeFile file;
     ASSERT_TRUE(file.Load(path, message));
     std::string t5;
-    for (xmlNode* r = engines::FindChild(file.Root(), "PostEvals")->children; r; r = r->next)
-        if (r->type == XML_ELEMENT_NODE && engines::ChildText(r, "Name") == "T_5")
-            t5 = engines::ChildText(r, "Solution");
+    for (const std::unique_ptr<engines::Node>& r : engines::FindChild(file.Root(), "PostEvals")->children)
+        if (r->IsElement() && engines::ChildText(r.get(), "Name") == "T_5")
+            t5 = engines::ChildText(r.get(), "Solution");
     EXPECT_EQ(t5, "(20,10.5181916)");
 }
 
@@ -179,9 +180,9 @@ TEST(SimModelFileTest, AFailingModelGetsOnlyItsReason)
     EXPECT_EQ(RunModelFile(path, message), kRunModelFailed);
     engines::ExchangeFile file;
     ASSERT_TRUE(file.Load(path, message));
-    for (xmlNode* r = engines::FindChild(file.Root(), "PostEvals")->children; r; r = r->next)
-        EXPECT_EQ(engines::FindChild(r, "Solution"), nullptr);
-    xmlNode* info = engines::FindChild(file.Root(), "Info");
+    for (const std::unique_ptr<engines::Node>& r : engines::FindChild(file.Root(), "PostEvals")->children)
+        EXPECT_EQ(engines::FindChild(r.get(), "Solution"), nullptr);
+    const engines::Node* info = engines::FindChild(file.Root(), "Info");
     EXPECT_EQ(engines::ChildText(info, "Status"), "0");
     EXPECT_NE(engines::ChildText(info, "Message").find("T_6"), std::string::npos);
 }

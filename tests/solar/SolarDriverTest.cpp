@@ -812,6 +812,61 @@ const StoreBound kStoreBounds[] = {
 INSTANTIATE_TEST_SUITE_P(Stores, SolarStoreBound, ::testing::ValuesIn(kStoreBounds),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The heat exchanger is designed for the field the case keeps. At 86 % the sample's 300 L store
+// stops the field at four collectors (five would leave it below the method's range), and the case's
+// design is the four collectors' (7.4 m2 of absorber), not the five tried last:
+//   with ε = 0.5, C = m cp (the circuit's flow and the fluid's heat capacity), the primary inlet
+//   temperature T balances the exchanger's heat ε C (T - Tc) against the field's gain at the
+//   collectors' mean temperature u + Ta, u = (1 - ε/2) T + ε/2 Tc - Ta:
+//     ε C (T - Tc) = A (η0 I - a1 u - a2 u^2),
+//   the power is P = ε C (T - Tc). Solved here by halving an interval from the cold water up,
+//   with the figures the case stored (flow, peak irradiance, the hottest month, the collector's
+//   curve, the cold water). The same design comes out of the four collectors applied to the plant
+//   and calculated without sizing.
+TEST_F(SolarDriverTest, TheExchangerIsDesignedForTheFieldTheCaseKeeps)
+{
+    itemOfGroup(L"LOAD_ACS")->varsDbObj.Set(L"frazioneF", L"86");
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
+    const int n = static_cast<int>(sub->GetResultObjectVars(0, L"SOLARCOLL", 0).GetFloat(L"numColl1", 0));
+    ASSERT_EQ(n, 4);
+    Vars sized(caseProject(0));
+
+    const double A = 1.85 * n, eps = 0.5;
+    const double m = sized.GetFloat(L"mArrY", 0);
+    const double cp = sub->GetResultObjectVars(0, L"LIQUID", 0).GetFloat(L"HEATCAP_CALC", 0);
+    std::vector<float> tmed;
+    ParseFloatList(sub->GetResultObjectVars(0, L"BUILDING", 0).Get(L"Tmed", L""), tmed);
+    ASSERT_FALSE(tmed.empty());
+    const double Ta = *std::max_element(tmed.begin(), tmed.end()) + 273.15;
+    Vars collector = sub->GetResultObjectVars(0, L"SOLARCOLL", 0);
+    const double eta0 = collector.GetFloat(L"COLL_EFF_0", 0), a1 = collector.GetFloat(L"COEFF_A1", 0),
+                 a2 = collector.GetFloat(L"COEFF_A2", 0);
+    const double Tc = sub->GetResultObjectVars(0, L"LOAD_ACS", 0).GetFloat(L"tempAfredda", 0);
+    const double I = sized.GetFloat(L"IbMax", 0) / 3600;
+    ASSERT_TRUE(m > 0 && cp > 0 && eta0 > 0 && a1 > 0 && Tc > 0 && I > 0);
+    auto excess = [&](double T) {
+        const double u = (1 - eps / 2) * T + eps / 2 * Tc - Ta;
+        return eps * m * cp * (T - Tc) - A * (eta0 * I - a1 * u - a2 * u * u);
+    };
+    double low = Tc, high = Tc + 200;
+    ASSERT_LT(excess(low), 0);
+    ASSERT_GT(excess(high), 0);
+    for (int i = 0; i < 100; ++i)
+        (excess((low + high) / 2) < 0 ? low : high) = (low + high) / 2;
+    const double T = (low + high) / 2, P = eps * m * cp * (T - Tc);
+    EXPECT_NEAR(sized.GetFloat(L"tempInPri", 0), T, 0.01);
+    EXPECT_NEAR(sized.GetFloat(L"powerPri", 0), P, 1e-4 * P);
+    EXPECT_NEAR(sized.GetFloat(L"tempOutPri", 0), T - eps * (T - Tc), 0.01);
+
+    // The four collectors applied: one run of that field, no sizing.
+    itemOfGroup(L"SOLARCOLL")->varsDbObj.Set(L"numColl1", std::to_wstring(n));
+    ASSERT_TRUE(CalcoloSolar(sub, testsupport::ProgramContext()));
+    Vars applied(caseProject(0));
+    ASSERT_FLOAT_EQ(applied.GetFloat(L"mArrY", 0), sized.GetFloat(L"mArrY", 0));
+    for (const wchar_t* design : {L"tempInPri", L"tempOutPri", L"powerPri", L"tempOutSec", L"mInSec"})
+        EXPECT_EQ(applied.Get(design, L""), sized.Get(design, L"")) << WideToUtf8(design);
+}
+
 // A store below the method's range with a single collector (50 L on 1.85 m2: 27.0 L/m2) gives no
 // case: it says the store is too small, in the program's language.
 TEST_F(SolarDriverTest, AStoreTooSmallForOneCollectorFailsTheCase)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,53 @@ TEST_F(SolverInputTest, HotWaterBlock)
                        "Tcw 15 15 15 15 15 15 15 15 15 15 15 15\nplMi 100 0 0 0 0 0 0 0 0 0 0 0\nacsPerc 60\n"))
         << t;
 }
+
+// A hot-water load given by its monthly energies: each month's daily draw is its energy shared
+// among that month's own days. A dwelling drawing 200 L a day heated by 40 K (15 to 55 C) needs
+// 200 x 4186 x 40 = 33 488 000 J a day, which over the month is 31 x that = 1 038 128 000 J in
+// January, 28 x that = 937 664 000 J in February and 30 x that = 1 004 640 000 J in April, or in kWh
+// 33 488 000 / 3 600 000 = 9.3022222 kWh a day times the month's days. Every month then draws
+// 200 L a day; a month taken as 30 days would draw 200 x 31 / 30 = 206.667 L in January and
+// 200 x 28 / 30 = 186.667 L in February.
+struct MonthlyEnergies {
+    const char* name;
+    bool byStandard; // "Calcolo secondo UNI/TS 11300-2" with gennaio_QACS ... in J, else kwhmese1 ... in kWh
+};
+
+void PrintTo(const MonthlyEnergies& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HotWaterByMonthlyEnergies : public SolverInputTest, public ::testing::WithParamInterface<MonthlyEnergies>
+{
+};
+
+TEST_P(HotWaterByMonthlyEnergies, DrawsEachMonthsEnergyOverItsOwnDays)
+{
+    const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const wchar_t* const months[12] = {L"gennaio", L"febbraio", L"marzo",     L"aprile",  L"maggio",   L"giugno",
+                                       L"luglio",  L"agosto",   L"settembre", L"ottobre", L"novembre", L"dicembre"};
+    const double joulesADay = 200.0 * 4186 * 40;
+    Pairs vars = {{L"tempACS", L"328.15"}, {L"tempAfredda", L"288.15"}};
+    if (GetParam().byStandard)
+        vars.push_back({L"ACS_RIF", L"Calcolo secondo UNI/TS 11300-2"});
+    for (int m = 0; m < 12; ++m) {
+        const double month = joulesADay * days[m];
+        if (GetParam().byStandard)
+            vars.push_back({std::wstring(months[m]) + L"_QACS", std::to_wstring(month)});
+        else
+            vars.push_back({L"kwhmese" + std::to_wstring(m + 1), std::to_wstring(month / 3.6e6)});
+    }
+    item(1, L"LOAD_ACS", vars);
+    const std::string t = text();
+    EXPECT_TRUE(has(t, "\nplMi 200 200 200 200 200 200 200 200 200 200 200 200 \n")) << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, HotWaterByMonthlyEnergies,
+                         ::testing::Values(MonthlyEnergies{"StandardsEnergiesInJoules", true},
+                                           MonthlyEnergies{"EnergiesInKwh", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SolverInputTest, HotWaterByEnergyNeedsATemperatureRise)
 {
