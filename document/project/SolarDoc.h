@@ -83,9 +83,13 @@ class SolarDoc : public TovraSubDoc
     // assembly is generated again.
     int drawingOutdated = 0;
     // 1 once the design or its data changed after the calculation whose results the sub-project
-    // holds (or had applied to it), until a calculation gives results again: while it is set the
-    // project panel's results step stays taken back (document/project/CalculationState.h).
+    // holds (or had applied to it), until results of the design as it stands are applied to it:
+    // while it is set the project panel's results step stays taken back and its readers refuse
+    // them (document/project/CalculationState.h).
     int resultsOutdated = 0;
+    // 1 once the design or its data changed after the calculation whose case maps the sub-project
+    // holds, until a calculation leaves new ones (kept in memory only, as the case maps are).
+    int calculationOutdated = 0;
     // 1 while the quote rows no longer match the design data; cleared each time the quote dialog
     // fills its grid.
     int quoteOutdated = 0;

@@ -187,8 +187,18 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
     current = element;
     // Read last: the results and quote the elements above made available may be out of date.
     std::wstring outdated;
-    if (XmlNode::ReadAttribute(element, "outdated", outdated))
-        ReadOutdatedAttribute(*this, outdated);
+    std::wstring unknown;
+    if (XmlNode::ReadAttribute(element, "outdated", outdated) && !ReadOutdatedAttribute(*this, outdated, &unknown)) {
+        // Something of the project is marked out of date in a way this program cannot tell:
+        // opened, its results or quote would read as current.
+        loadError = fmt::format(L"its out-of-date mark (\"outdated\") names \"{}\", a word this program does not know",
+                                unknown);
+        const auto& strings = LanguageStrings();
+        const size_t id = static_cast<size_t>(txt::ItsOutOfDate);
+        loadErrorShown = id < strings.size() && !strings[id].empty() ? FormatLanguageText(strings[id], {unknown})
+                                                                     : loadError;
+        return false;
+    }
     if (!BatchMode) {
         scene.UpdateAll();
         scene.MakeWaitingTubes();

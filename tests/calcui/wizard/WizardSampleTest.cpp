@@ -307,14 +307,19 @@ TEST_F(WizardSampleTest, AnotherTownChosenOnTheBuildingPageBecomesTheProjects)
 }
 
 // Results out of date after a change of the design: the wizard's own calculation, its pages gone
-// through unchanged, is the designer's new one, and its results are current again.
-TEST_F(WizardSampleTest, TheWizardsCalculationMakesResultsOutOfDateCurrentAgain)
+// through unchanged, is the designer's new one and may be applied, but the results the project
+// holds (the sample holds no case applied: the case's results, VER_GLOBALE among them, are not in
+// it) stay out of date until a case of it is applied.
+TEST_F(WizardSampleTest, TheWizardsCalculationMakesResultsOutOfDateCurrentOnceApplied)
 {
     RegisterCalcDrivers();
     sub->resultsOutdated = 1;
+    sub->calculationOutdated = 1;
     ASSERT_TRUE(sheet->ShowCalcResult());
     EXPECT_TRUE(sheet->calculated);
-    EXPECT_EQ(sub->resultsOutdated, 0);
+    EXPECT_FALSE(CalculationOutdated(*sub));
+    EXPECT_EQ(sub->resultsOutdated, 1) << "a calculation no one applied made the project's results current";
+    EXPECT_FALSE(sub->panelFlags[2]) << "the results button offers results the project does not hold";
 }
 
 // The pages' Finish offers the results (the panel's results button); a calculation after it that
