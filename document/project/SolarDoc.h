@@ -132,6 +132,9 @@ class SolarDoc : public TovraSubDoc
     // The last LoadXml failed at a number the file holds that is not read whole (a placed item's
     // stretch "3,5"): the file is refused as it stands, as one beyond a bound is.
     bool loadRefusedNumber = false;
+    // The last LoadXml failed at an out-of-date mark naming a word this program does not know: the
+    // file is refused as it stands too.
+    bool loadRefusedMark = false;
 
     // --- export tree for the calculation library ---
     // Builds "Export_Dravix_100" with this sub-project's "project" for one case. False (tree left

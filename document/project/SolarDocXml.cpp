@@ -118,6 +118,7 @@ bool SolarDoc::LoadXml(const XmlNode* element)
     loadError.clear();
     loadErrorShown.clear();
     loadRefusedNumber = false;
+    loadRefusedMark = false;
     const XmlNode* current = element;
     t_heapAtLoadStart = platform::HeapBytesInUse();
     try {
@@ -197,6 +198,7 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
         const size_t id = static_cast<size_t>(txt::ItsOutOfDate);
         loadErrorShown = id < strings.size() && !strings[id].empty() ? FormatLanguageText(strings[id], {unknown})
                                                                      : loadError;
+        loadRefusedMark = true;
         return false;
     }
     if (!BatchMode) {
