@@ -331,15 +331,24 @@ bool BatchRun::usable()
     // A report of results the design changed after would print the design as it stands beside the
     // figures of the design before: refused before anything is written.
     if (m_mode == UnattendedMode::CalcReport && !m_outdatedResults.empty()) {
-        const Discipline* discipline = DisciplineOfType(m_sub->typeKey);
-        const std::wstring calculate = discipline && discipline->calcSwitch
-                                           ? L", or \"" + Trim(BatchSwitchKey(discipline->calcSwitch->mode)) +
-                                                 L"\" and the report of the case document it writes"
-                                           : std::wstring();
+        // How it is calculated again: in the windows where they calculate it, by its switch.
+        const Discipline* discipline = DisciplineOfSubProject(*m_sub);
+        std::vector<std::wstring> ways;
+        if (!discipline || discipline->calculatesInWindows)
+            ways.push_back(L"\"Calcolo\" and \"Applica al progetto\" in the windows");
+        if (discipline && discipline->calcSwitch) {
+            const bool reported = std::any_of(discipline->types.begin(), discipline->types.end(),
+                                              [](const SubProjectType& type) { return !type.reportSet.empty(); });
+            ways.push_back(L"\"" + Trim(BatchSwitchKey(discipline->calcSwitch->mode)) + L"\"" +
+                           (reported ? L" and the report of the case document it writes" : L""));
+        }
+        std::wstring how;
+        for (const std::wstring& way : ways)
+            how += (how.empty() ? L" (" : L", or ") + way;
         return fail(L"the results of the sub-project " + m_outdatedResults + L" in " + m_file +
                     L" are out of date: its design changed after the calculation they come from; calculate it "
-                    L"again (\"Calcolo\" and \"Applica al progetto\" in the windows" +
-                    calculate + L"); nothing was written");
+                    L"again" +
+                    (how.empty() ? how : how + L")") + L"; nothing was written");
     }
     // A calculation with nothing of its kind to calculate (a flue system opened by name for the
     // solar calculation) changes nothing. A discipline whose items another type's sub-project holds

@@ -4,7 +4,7 @@
 // applied (outdated="results" on its sub-project): the run ends with status 1 and one message
 // naming the sub-project, saying the results are out of date and to calculate it again, and every
 // file of the folder stays byte for byte as it was (the report written before included; no dump,
-// no copy). The solar row reports its case document as a project of its own, the flue row the
+// no copy). The solar row reports its case document as a project of its own, the other rows the
 // case document as the run wrote it.
 
 #include "TestSupport.h"
@@ -30,6 +30,7 @@ struct MarkedReport {
     const char* reportSet;   // "/path"
     const char* names;       // the names given to its sub-project with the mark ("" none)
     const char* subProject;  // how the message names the sub-project
+    bool reportable = true;  // unmarked, its report is written (a boiler cascade has none)
 };
 
 void PrintTo(const MarkedReport& c, std::ostream* os)
@@ -94,8 +95,10 @@ TEST_P(OutdatedResultsRun, IsRefusedNamingTheSubProjectAndWritesNothing)
     const fs::path written = projects() / (fs::path(c.reported).stem().string() + "_" + c.reportSet + ".rtf");
 
     // As the run wrote it (a case applied, nothing changed since): reported.
-    ASSERT_EQ(run(report), 0) << said;
-    ASSERT_TRUE(fs::exists(written));
+    if (c.reportable) {
+        ASSERT_EQ(run(report), 0) << said;
+        ASSERT_TRUE(fs::exists(written));
+    }
 
     // Marked out of date as the windows save it after an edit.
     std::string text = TempAppFolder::read(projects() / c.reported);
@@ -124,6 +127,10 @@ const MarkedReport kMarked[] = {
      "Simulazione", "", "1 (equation)"},
     {"FlueCaseDocument", "FlueSystemFull.tovra", "/cc", "FlueSystemFull_1.tovra", "FlueSystemFull_1.tovra", "Fumi", "",
      "1 (pyr-x)"},
+    // A boiler cascade has no report: marked, it is refused for its results all the same, sent to
+    // its own switch (the windows do not calculate it).
+    {"CascadeCaseDocument", "BoilerCascade.tovra", "/cg", "BoilerCascade_1.tovra", "BoilerCascade_1.tovra", "Fumi", "",
+     "1 (pyr-x)", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Disciplines, OutdatedResultsRun, ::testing::ValuesIn(kMarked),
@@ -135,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Disciplines, OutdatedResultsRun, ::testing::ValuesIn(kM
 TEST_F(UnknownOutdatedMark, IsRefusedNamingTheWordByEveryRun)
 {
     const MarkedReport& flue = kMarked[2];
+    ASSERT_EQ(std::string(flue.name), "FlueCaseDocument");
     fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / flue.sample, projects() / flue.sample);
     ASSERT_EQ(run(std::string(flue.calc) + " Projects/" + flue.sample), 0) << said;
     std::string text = TempAppFolder::read(projects() / flue.caseFile);
