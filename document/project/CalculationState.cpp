@@ -1,8 +1,8 @@
 #include "document/project/CalculationState.h"
 
 #include "core/SubProjectTypes.h"
-#include "document/project/Hooks.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 
@@ -110,13 +110,25 @@ bool NoteDesignEdit(SolarDoc& sub, DesignEdit edit)
     return outdated || !sub.quoteRows.empty();
 }
 
+bool HoldsAppliedResults(const SolarDoc& sub)
+{
+    for (const wchar_t* result : {L"VER_GLOBALE", L"Time", L"FPrimRinnacsY", L"FPrimRinnrisY", L"FPrimRinnpscY",
+                                  L"RISC_PressPs", L"RAFF_PressPs", L"EnRichTotAA"})
+        if (sub.projectVars.Contains(result))
+            return true;
+    return false;
+}
+
 bool NoteCalculated(SolarDoc& sub)
 {
     if (sub.resultMaps.empty())
         return false;
     sub.calculationOutdated = 0;
-    // The results the project holds are the design's only when it holds one of these cases
-    // already; a case it does not hold is not the project's until it is applied.
+    // Results applied to the project are the design's only when it holds one of these cases
+    // already; a case it does not hold is not the project's until it is applied. A project with
+    // none applied has no results but these.
+    if (sub.resultsOutdated && !HoldsAppliedResults(sub))
+        sub.resultsOutdated = 0;
     if (sub.resultsOutdated)
         for (const CaseMap& results : sub.resultMaps)
             if (designHoldsCase(sub, results)) {

@@ -13,7 +13,8 @@
 // apply; the results the project holds (the case applied to it, which its reports, its quote and
 // the unattended runs read) become current only when a case of them is applied (the results' own
 // values, no edit), or when one of its cases would change no value of the design: results shown
-// and closed without applying them leave the project's out of date.
+// and closed without applying them leave the project's out of date. A project to which no case
+// was ever applied has no results but its calculation's.
 //
 // The state is kept with the project: a project saved while its results or quote were out of date
 // opens with them out of date, since the values applied to it and its quote rows are saved with
@@ -38,11 +39,17 @@ enum class DesignEdit {
 // that hold one.
 bool NoteDesignEdit(SolarDoc& sub, DesignEdit edit);
 
+// The sub-project holds the results of a calculation applied to it: its project variables hold
+// one of the results a case of its discipline always gives (a flue verdict VER_GLOBALE, a
+// simulation's time axis, a solar fraction, a duct's pressures, an equation plant's year).
+bool HoldsAppliedResults(const SolarDoc& sub);
+
 // A calculation of sub left results (its result maps hold a case): they are the design's as it
-// stands, and may be applied (CalculationOutdated is false). The results the project holds are
-// current again only when one of the cases would change no value of its items or of the project
-// (the design holds that case already); otherwise they stay as they were until a case is applied
-// (NoteResultsApplied). False (nothing changed) when it left none.
+// stands, and may be applied (CalculationOutdated is false). When a case was applied to the
+// project before (HoldsAppliedResults), the results it holds are current again only when one of
+// the cases would change no value of its items or of the project (the design holds that case
+// already); otherwise they stay as they were until a case is applied (NoteResultsApplied). A
+// project that holds none has no results but these. False (nothing changed) when it left none.
 bool NoteCalculated(SolarDoc& sub);
 
 // A case of the results in sub's result maps was applied to it (the results window's "Applica"):

@@ -157,11 +157,7 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
             // simulation's time axis, a solar fraction, a duct's pressures, an equation plant's
             // year) opens with its results and its quote available, as they were when it was
             // saved.
-            bool calculated = false;
-            for (const wchar_t* result : {L"VER_GLOBALE", L"Time", L"FPrimRinnacsY", L"FPrimRinnrisY", L"FPrimRinnpscY",
-                                          L"RISC_PressPs", L"RAFF_PressPs", L"EnRichTotAA"})
-                calculated = calculated || projectVars.Contains(result);
-            if (calculated)
+            if (HoldsAppliedResults(*this))
                 panelFlags[1] = panelFlags[2] = panelFlags[3] = true;
         } else if (name == L"solarobjects") {
             if (!ReadSolarObjects(this, child))
@@ -196,8 +192,8 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
                                 unknown);
         const auto& strings = LanguageStrings();
         const size_t id = static_cast<size_t>(txt::ItsOutOfDate);
-        loadErrorShown = id < strings.size() && !strings[id].empty() ? FormatLanguageText(strings[id], {unknown})
-                                                                     : loadError;
+        loadErrorShown =
+            id < strings.size() && !strings[id].empty() ? FormatLanguageText(strings[id], {unknown}) : loadError;
         loadRefusedMark = true;
         return false;
     }

@@ -23,14 +23,14 @@ namespace
 
 struct MarkedReport {
     const char* name;
-    const char* sample;      // in Projects/
-    const char* calc;        // the switch that calculates it
-    const char* caseFile;    // the case document the calculation writes
-    const char* reported;    // the name the report runs on (the case document itself, or a project)
-    const char* reportSet;   // "/path"
-    const char* names;       // the names given to its sub-project with the mark ("" none)
-    const char* subProject;  // how the message names the sub-project
-    bool reportable = true;  // unmarked, its report is written (a boiler cascade has none)
+    const char* sample;     // in Projects/
+    const char* calc;       // the switch that calculates it
+    const char* caseFile;   // the case document the calculation writes
+    const char* reported;   // the name the report runs on (the case document itself, or a project)
+    const char* reportSet;  // "/path"
+    const char* names;      // the names given to its sub-project with the mark ("" none)
+    const char* subProject; // how the message names the sub-project
+    bool reportable = true; // unmarked, its report is written (a boiler cascade has none)
 };
 
 void PrintTo(const MarkedReport& c, std::ostream* os)
@@ -55,9 +55,9 @@ class ProjectFolderRun : public ::testing::Test
     int run(const std::string& args)
     {
         const fs::path errors = program.path() / "stderr.txt";
-        const int status = testsupport::RunShell("cd " + testsupport::ShellQuoted(program.path().string()) +
-                                                 " && ./Tovra3D " + args + " > /dev/null 2> " +
-                                                 testsupport::ShellQuoted(errors.string()));
+        const int status =
+            testsupport::RunShell("cd " + testsupport::ShellQuoted(program.path().string()) + " && ./Tovra3D " + args +
+                                  " > /dev/null 2> " + testsupport::ShellQuoted(errors.string()));
         said = TempAppFolder::read(errors);
         return status;
     }

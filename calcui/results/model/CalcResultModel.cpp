@@ -181,8 +181,7 @@ void withdrawResultsStepWithoutResults(SolarDoc& sub)
 {
     constexpr size_t kResultsStep = 2;
     if ((!sub.resultMaps.empty() && !ResultsOutdated(sub) && !CalculationOutdated(sub)) ||
-        sub.panelFlags.size() <= kResultsStep ||
-        !sub.panelFlags[kResultsStep])
+        sub.panelFlags.size() <= kResultsStep || !sub.panelFlags[kResultsStep])
         return;
     sub.panelFlags[kResultsStep] = false;
     if (sub.glView)

@@ -106,6 +106,7 @@ TEST_F(Apply, ResultsOfTheDesignAsItStandsAppliedMakeTheProjectsCurrent)
     LanguageStrings().resize(27800);
     LanguageStrings()[27781] = L"No report from results that are out of date.";
     sub.panelFlags.assign(7, true); // a case applied before the change
+    sub.projectVars.Set(L"VER_GLOBALE", L"NO");
     CalcResultModel& m = model(2048);
     m.FillSummary();
     tick(0, true);

@@ -307,19 +307,18 @@ TEST_F(WizardSampleTest, AnotherTownChosenOnTheBuildingPageBecomesTheProjects)
 }
 
 // Results out of date after a change of the design: the wizard's own calculation, its pages gone
-// through unchanged, is the designer's new one and may be applied, but the results the project
-// holds (the sample holds no case applied: the case's results, VER_GLOBALE among them, are not in
-// it) stay out of date until a case of it is applied.
-TEST_F(WizardSampleTest, TheWizardsCalculationMakesResultsOutOfDateCurrentOnceApplied)
+// through unchanged, is the designer's new one, and, the sample holding no case applied to it
+// (no VER_GLOBALE), its results are the project's, current again without "Applica".
+TEST_F(WizardSampleTest, TheWizardsCalculationMakesResultsOutOfDateCurrentAgain)
 {
     RegisterCalcDrivers();
     sub->resultsOutdated = 1;
     sub->calculationOutdated = 1;
+    ASSERT_FALSE(HoldsAppliedResults(*sub));
     ASSERT_TRUE(sheet->ShowCalcResult());
     EXPECT_TRUE(sheet->calculated);
     EXPECT_FALSE(CalculationOutdated(*sub));
-    EXPECT_EQ(sub->resultsOutdated, 1) << "a calculation no one applied made the project's results current";
-    EXPECT_FALSE(sub->panelFlags[2]) << "the results button offers results the project does not hold";
+    EXPECT_EQ(sub->resultsOutdated, 0);
 }
 
 // The flue sample calculated and its case applied, then the building's altitude typed on its page

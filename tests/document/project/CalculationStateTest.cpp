@@ -125,7 +125,8 @@ TEST_F(CalculationStateTest, AChangeOfTheDesignMadeForTheQuoteLeavesItsProjectsQ
 TEST_F(CalculationStateTest, ACalculationWithResultsMakesThemCurrentOnceApplied)
 {
     SolarDoc* sub = MakeSub(L"solar", Held::ResultsAndQuote);
-    sub->resultMaps[0][0].Set(L"FacsY", L"0.72"); // a result the project does not hold
+    sub->projectVars.Set(L"FPrimRinnacsY", L"0.72");      // a case applied before the edit
+    sub->resultMaps[0][0].Set(L"FPrimRinnacsY", L"0.28"); // the case of the design as it stands
     NoteDesignEdit(*sub, DesignEdit::ItemChanged);
     EXPECT_TRUE(CalculationOutdated(*sub)) << "results of the design before the edit may be applied";
     const std::vector<CaseMap> results = sub->resultMaps;
@@ -148,6 +149,24 @@ TEST_F(CalculationStateTest, ACalculationWithResultsMakesThemCurrentOnceApplied)
     EXPECT_EQ(OutdatedAttribute(*sub), L"quote");
 }
 
+// A project to which no case was ever applied holds no results of its own: results shown and
+// closed, then an edit, leave them out of date; the next calculation is its results, applied or
+// not.
+TEST_F(CalculationStateTest, WithNothingAppliedTheNextCalculationIsTheProjectsResults)
+{
+    SolarDoc* sub = MakeSub(L"pyr-x", Held::Results);
+    sub->resultMaps[0][0].Set(L"VER_GLOBALE", L"SI");
+    NoteDesignEdit(*sub, DesignEdit::ItemChanged);
+    ASSERT_TRUE(ResultsOutdated(*sub));
+    ASSERT_FALSE(HoldsAppliedResults(*sub));
+    sub->resultMaps[0][0].Set(L"VER_GLOBALE", L"NO");
+    sub->panelFlags[kResultsStep] = true; // the wizard's Finish offers them
+    EXPECT_TRUE(NoteCalculated(*sub));
+    EXPECT_FALSE(ResultsOutdated(*sub));
+    // The flue design for the quote is made again from the design as it stands all the same.
+    EXPECT_EQ(OutdatedAttribute(*sub), L"drawing");
+}
+
 // A calculation whose case the design holds already (applying it would change no value: the edit
 // changed nothing the calculation reads, or was taken back) makes the project's results current
 // without "Applica"; a case differing in one value of one item, a case of an item the project no
@@ -159,6 +178,7 @@ TEST_F(CalculationStateTest, ACalculationTheDesignHoldsAlreadyMakesItsResultsCur
         std::vector<std::pair<int, std::pair<const wchar_t*, const wchar_t*>>> entries; // id, name, value
         bool current;
     };
+    // FPrimRinnacsY is the project's mark of a solar case applied to it.
     // The design as the case applied before left it: item 1 with plAc 7.40, the project with FacsY 0.72.
     const Case cases[] = {
         {"SameValues", {{1, {L"plAc", L"7.40"}}, {0, {L"FacsY", L"0.72"}}}, true},
@@ -178,6 +198,7 @@ TEST_F(CalculationStateTest, ACalculationTheDesignHoldsAlreadyMakesItsResultsCur
         ASSERT_EQ(item->id, 1);
         item->varsDbObj.Set(L"plAc", L"7.40");
         sub->projectVars.Set(L"FacsY", L"0.72");
+        sub->projectVars.Set(L"FPrimRinnacsY", L"0.72");
         NoteDesignEdit(*sub, DesignEdit::ValuesChanged);
         ASSERT_TRUE(ResultsOutdated(*sub));
         CaseMap results;

@@ -4,7 +4,7 @@
 // file writes its report. "Calcolo" again, 4 typed as the collectors' "Numero di unità", Finish: the
 // window shows the results of the design as it stands (nothing says they are out of date, "Applica"
 // is offered), closed with "Chiudi" without applying them. "Risultati del calcolo" is greyed and
-// says the project changed after its last applied calculation; saved with Ctrl+S, the file keeps
+// says the project changed after its results were calculated; saved with Ctrl+S, the file keeps
 // its results out of date, and "/r" of it is refused naming the sub-project and saying to calculate
 // again, with every file of its folder as it was (the report beside it included). Calculated once
 // more and applied, the results are the project's again: the button lights, the file loses the
@@ -41,11 +41,13 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The scenarios of a design edited after its calculation share the program as it ships.
+// The scenarios of a design edited after its calculation share the program as it ships: every file
+// of the group names ShippedProgram itself as EditedDesign (one test suite takes one fixture class).
 using EditedDesign = ShippedProgram;
 
 const wxString kResults = "Risultati del calcolo";
-const wxString kChangedSinceApplied = wxString::FromUTF8("Il progetto è cambiato dopo l'ultimo calcolo applicato");
+const wxString kChangedSinceCalculated =
+    wxString::FromUTF8("Il progetto è cambiato dopo il calcolo dei suoi risultati");
 
 // Every file of a folder with its size and a hash of its bytes (the run's own log, its record,
 // left out).
@@ -72,8 +74,8 @@ UnattendedRun ReportOf(const fs::path& file)
 {
     const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
     const fs::path errors = file.parent_path().parent_path() / (file.stem().string() + "-stderr.txt");
-    const platform::ProcessResult run = platform::RunProcess(
-        program, {program, "/r", file.string(), "/path", "Solare"}, file.parent_path().string(), 600000, errors.string());
+    const platform::ProcessResult run = platform::RunProcess(program, {program, "/r", file.string(), "/path", "Solare"},
+                                                             file.parent_path().string(), 600000, errors.string());
     return {run.exitCode, ReadFileText(errors)};
 }
 
@@ -99,9 +101,12 @@ class Steps
         const auto written = fs::last_write_time(m_project);
         const std::string before = ReadFileText(m_project);
         Key('S', wxMOD_CONTROL);
-        if (!Pump([&] { return !m_doc.IsModified() && (fs::last_write_time(m_project) != written ||
-                                                       ReadFileText(m_project) != before); },
-                  20000)) {
+        if (!Pump(
+                [&] {
+                    return !m_doc.IsModified() &&
+                           (fs::last_write_time(m_project) != written || ReadFileText(m_project) != before);
+                },
+                20000)) {
             ADD_FAILURE() << "Ctrl+S wrote nothing";
             return false;
         }
@@ -119,13 +124,14 @@ class Steps
     Shown Calculate(const WizardPageSteps& onPage, bool apply)
     {
         Shown shown;
-        CalculateFromPanel(m_frame, "Calcolo", [&](WizardDialog& dialog) { NextToFinish(dialog, onPage); },
-                           [&](results::ResultsDialog& dialog) {
-                               PumpFor(300);
-                               shown.outOfDate = dialog.DesignNote()->IsShown();
-                               shown.applyOffered = dialog.OkButton()->IsEnabled();
-                               Click(apply ? static_cast<wxWindow*>(dialog.OkButton()) : FindById(&dialog, wxID_CANCEL));
-                           });
+        CalculateFromPanel(
+            m_frame, "Calcolo", [&](WizardDialog& dialog) { NextToFinish(dialog, onPage); },
+            [&](results::ResultsDialog& dialog) {
+                PumpFor(300);
+                shown.outOfDate = dialog.DesignNote()->IsShown();
+                shown.applyOffered = dialog.OkButton()->IsEnabled();
+                Click(apply ? static_cast<wxWindow*>(dialog.OkButton()) : FindById(&dialog, wxID_CANCEL));
+            });
         PumpFor(300);
         return shown;
     }
@@ -181,9 +187,8 @@ TEST_F(EditedDesign, AWizardEditCalculatedAndClosedWithoutApplicaLeavesTheSavedR
     // button says so.
     EXPECT_TRUE(Pump([&] { return steps.Panel()->ShowsGreyed(panelui::kButtonResults); }, 3000))
         << "the results button stays lit";
-    const SeenDialog said = WhenMessageBoxShows(kChangedSinceApplied, wxID_OK, [](const wxRect&) {
-        Step("the results are out of date");
-    });
+    const SeenDialog said = WhenMessageBoxShows(kChangedSinceCalculated, wxID_OK,
+                                                [](const wxRect&) { Step("the results are out of date"); });
     ASSERT_TRUE(ClickListItem(steps.Panel()->List(), kResults));
     EXPECT_TRUE(Pump([&] { return said->ended; }, 10000)) << "nothing said the results are out of date";
 
@@ -193,7 +198,8 @@ TEST_F(EditedDesign, AWizardEditCalculatedAndClosedWithoutApplicaLeavesTheSavedR
         << "the saved project holds its results as current";
     const fs::path stale = CopyAlone(project, Folder() / "stale");
     // The report of the results before the edit lies beside it: the refused run leaves it too.
-    fs::copy_file(applied.parent_path() / "SolarPlantFull_Solare.rtf", stale.parent_path() / "SolarPlantFull_Solare.rtf");
+    fs::copy_file(applied.parent_path() / "SolarPlantFull_Solare.rtf",
+                  stale.parent_path() / "SolarPlantFull_Solare.rtf");
     const auto before = FolderFiles(stale.parent_path());
     const UnattendedRun refused = ReportOf(stale);
     EXPECT_EQ(refused.status, 1) << refused.said;

@@ -234,6 +234,7 @@ TEST_P(ChangedDesignTest, ResultsAreCalculatedAgainAndTheQuoteAskedAbout)
     results.Set(0, verdict);
     sub->resultMaps.push_back(results);
     sub->panelFlags[kButtonResults] = sub->panelFlags[kButtonQuote] = true;
+    sub->projectVars.Set(L"VER_GLOBALE", L"NO"); // a case applied before
     sub->quoteRows.Add(Vars());
     int shown = 0, quotes = 0;
     PanelHooks hooks;
