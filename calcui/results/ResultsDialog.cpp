@@ -347,7 +347,7 @@ void ResultsDialog::refreshAll()
     m_summary->ForceRefresh();
     m_chart->Data() = model.chart;
     m_chart->Refresh();
-    m_ok->Enable(model.okEnabled && model.OutdatedNote().empty());
+    m_ok->Enable(model.CanApply());
     if (m_note->GetLabel() != wxString(model.note)) {
         m_note->SetLabel(wxString(model.note));
         m_note->Wrap(std::max(200, GetClientSize().x - 24));

@@ -1,6 +1,7 @@
 #include "document/project/CalculationState.h"
 
 #include "core/SubProjectTypes.h"
+#include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -33,6 +34,39 @@ bool hasResults(const SolarDoc& sub)
            (sub.panelFlags.size() > kResultsStep && sub.panelFlags[kResultsStep]) || sub.resultsOutdated;
 }
 
+// Whether applying the case would change no value of the design: every entry of it for an item
+// the sub-project holds, and its project entry, is there already with the same value (as the
+// results window's "Applica" merges them, by exact name). False for a case of no such entry.
+bool designHoldsCase(const SolarDoc& sub, const CaseMap& results)
+{
+    auto holds = [](const Vars& design, const Vars& entry) {
+        for (size_t i = 0; i < entry.names.size(); ++i) {
+            if (entry.names[i].empty())
+                continue;
+            const int at = design.IndexOf(entry.names[i]);
+            if (at < 0 || design.values[size_t(at)] != entry.values[i])
+                return false;
+        }
+        return true;
+    };
+    bool any = false;
+    for (const SolarObject* item : sub.items) {
+        if (!item || item->id == 0)
+            continue;
+        if (const Vars* entry = results.Find(item->id)) {
+            any = true;
+            if (!holds(item->varsDbObj, *entry))
+                return false;
+        }
+    }
+    if (const Vars* entry = results.Find(0)) {
+        any = true;
+        if (!holds(sub.projectVars, *entry))
+            return false;
+    }
+    return any;
+}
+
 void takeResultsStepBack(SolarDoc& sub)
 {
     if (sub.panelFlags.size() <= kResultsStep || !sub.panelFlags[kResultsStep])
@@ -60,9 +94,11 @@ bool NoteDesignEdit(SolarDoc& sub, DesignEdit edit)
                 }
         return outdated;
     }
+    // A calculation shown now is of the design before the edit, applied or not.
+    sub.calculationOutdated = 1;
     if (hasResults(sub)) {
         // The results stay in memory (a window may be showing them), but they are no longer the
-        // design's: the results step waits for the next calculation.
+        // design's: the results step waits for results of the design as it stands.
         sub.resultsOutdated = 1;
         takeResultsStepBack(sub);
         outdated = true;
@@ -74,17 +110,55 @@ bool NoteDesignEdit(SolarDoc& sub, DesignEdit edit)
     return outdated || !sub.quoteRows.empty();
 }
 
+bool HoldsAppliedResults(const SolarDoc& sub)
+{
+    for (const wchar_t* result : {L"VER_GLOBALE", L"Time", L"FPrimRinnacsY", L"FPrimRinnrisY", L"FPrimRinnpscY",
+                                  L"RISC_PressPs", L"RAFF_PressPs", L"EnRichTotAA"})
+        if (sub.projectVars.Contains(result))
+            return true;
+    return false;
+}
+
 bool NoteCalculated(SolarDoc& sub)
 {
     if (sub.resultMaps.empty())
         return false;
-    sub.resultsOutdated = 0;
+    sub.calculationOutdated = 0;
+    // Results applied to the project are the design's only when it holds one of these cases
+    // already; a case it does not hold is not the project's until it is applied. A project with
+    // none applied has no results but these.
+    if (sub.resultsOutdated && !HoldsAppliedResults(sub))
+        sub.resultsOutdated = 0;
+    if (sub.resultsOutdated)
+        for (const CaseMap& results : sub.resultMaps)
+            if (designHoldsCase(sub, results)) {
+                sub.resultsOutdated = 0;
+                break;
+            }
     return true;
+}
+
+void NoteResultsApplied(SolarDoc& sub)
+{
+    sub.resultsOutdated = 0;
+    sub.calculationOutdated = 0;
+    if (sub.panelFlags.size() <= kResultsStep)
+        sub.panelFlags.resize(kResultsStep + 1, false);
+    if (sub.panelFlags[kResultsStep])
+        return;
+    sub.panelFlags[kResultsStep] = true;
+    if (sub.glView)
+        sub.glView->UpdatePanelButtons(sub.panelFlags);
 }
 
 bool ResultsOutdated(const SolarDoc& sub)
 {
     return sub.resultsOutdated != 0;
+}
+
+bool CalculationOutdated(const SolarDoc& sub)
+{
+    return sub.calculationOutdated != 0 && !sub.resultMaps.empty();
 }
 
 std::wstring OutdatedAttribute(const SolarDoc& sub)
@@ -103,18 +177,32 @@ std::wstring OutdatedAttribute(const SolarDoc& sub)
     return words;
 }
 
-void ReadOutdatedAttribute(SolarDoc& sub, const std::wstring& text)
+bool ReadOutdatedAttribute(SolarDoc& sub, const std::wstring& text, std::wstring* unknownWord)
 {
     std::wistringstream in(text);
     std::wstring word;
+    bool results = false, quote = false, drawing = false;
     while (in >> word) {
         if (word == L"results") {
-            sub.resultsOutdated = 1;
-            takeResultsStepBack(sub);
+            results = true;
         } else if (word == L"quote") {
-            sub.quoteOutdated = 1;
+            quote = true;
         } else if (word == L"drawing") {
-            sub.drawingOutdated = 1;
+            drawing = true;
+        } else {
+            // A word of no state this program keeps: what it marks cannot be told current.
+            if (unknownWord)
+                *unknownWord = word;
+            return false;
         }
     }
+    if (results) {
+        sub.resultsOutdated = 1;
+        takeResultsStepBack(sub);
+    }
+    if (quote)
+        sub.quoteOutdated = 1;
+    if (drawing)
+        sub.drawingOutdated = 1;
+    return true;
 }

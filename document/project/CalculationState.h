@@ -9,8 +9,12 @@
 // calculates again before reading results, and a quote out of date is asked about before it is
 // shown (the flue design out of date is made again first). A change of what is only seen (an item
 // hidden or shown again, the view, the selection) changes nothing calculated and makes nothing
-// out of date. A calculation that gives results makes them current (a case applied from them, the
-// results' own values, is no edit).
+// out of date. A calculation gives results of the design as it stands, which the results window may
+// apply; the results the project holds (the case applied to it, which its reports, its quote and
+// the unattended runs read) become current only when a case of them is applied (the results' own
+// values, no edit), or when one of its cases would change no value of the design: results shown
+// and closed without applying them leave the project's out of date. A project to which no case
+// was ever applied has no results but its calculation's.
 //
 // The state is kept with the project: a project saved while its results or quote were out of date
 // opens with them out of date, since the values applied to it and its quote rows are saved with
@@ -35,12 +39,29 @@ enum class DesignEdit {
 // that hold one.
 bool NoteDesignEdit(SolarDoc& sub, DesignEdit edit);
 
+// The sub-project holds the results of a calculation applied to it: its project variables hold
+// one of the results a case of its discipline always gives (a flue verdict VER_GLOBALE, a
+// simulation's time axis, a solar fraction, a duct's pressures, an equation plant's year).
+bool HoldsAppliedResults(const SolarDoc& sub);
+
 // A calculation of sub left results (its result maps hold a case): they are the design's as it
-// stands. False (nothing changed) when it left none.
+// stands, and may be applied (CalculationOutdated is false). When a case was applied to the
+// project before (HoldsAppliedResults), the results it holds are current again only when one of
+// the cases would change no value of its items or of the project (the design holds that case
+// already); otherwise they stay as they were until a case is applied (NoteResultsApplied). A
+// project that holds none has no results but these. False (nothing changed) when it left none.
 bool NoteCalculated(SolarDoc& sub);
+
+// A case of the results in sub's result maps was applied to it (the results window's "Applica"):
+// the results it holds are the design's, and the results step is reached again.
+void NoteResultsApplied(SolarDoc& sub);
 
 // The sub-project holds results, a calculation's or applied to it, that its design has changed since.
 bool ResultsOutdated(const SolarDoc& sub);
+
+// The case maps the sub-project holds (the calculation a results window shows) were worked out
+// before a change of its design: they are read, never applied nor reported.
+bool CalculationOutdated(const SolarDoc& sub);
 
 // The sub-project's out-of-date state as its project element's attribute "outdated" holds it:
 // the words "results", "quote" (only while it holds quote rows) and "drawing" (only for a flue
@@ -48,6 +69,7 @@ bool ResultsOutdated(const SolarDoc& sub);
 // date.
 std::wstring OutdatedAttribute(const SolarDoc& sub);
 
-// Sets the state an attribute of OutdatedAttribute holds (words it does not know are ignored);
-// results out of date take the results step back.
-void ReadOutdatedAttribute(SolarDoc& sub, const std::wstring& text);
+// Sets the state an attribute of OutdatedAttribute holds (in any order, parted by any blanks);
+// results out of date take the results step back. A word it does not know leaves the state as it
+// was and returns false, with the word in unknownWord.
+bool ReadOutdatedAttribute(SolarDoc& sub, const std::wstring& text, std::wstring* unknownWord = nullptr);

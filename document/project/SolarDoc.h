@@ -87,9 +87,13 @@ class SolarDoc : public TovraSubDoc
     // assembly is generated again.
     int drawingOutdated = 0;
     // 1 once the design or its data changed after the calculation whose results the sub-project
-    // holds (or had applied to it), until a calculation gives results again: while it is set the
-    // project panel's results step stays taken back (document/project/CalculationState.h).
+    // holds (or had applied to it), until results of the design as it stands are applied to it:
+    // while it is set the project panel's results step stays taken back and its readers refuse
+    // them (document/project/CalculationState.h).
     int resultsOutdated = 0;
+    // 1 once the design or its data changed after the calculation whose case maps the sub-project
+    // holds, until a calculation leaves new ones (kept in memory only, as the case maps are).
+    int calculationOutdated = 0;
     // 1 while the quote rows no longer match the design data; cleared each time the quote dialog
     // fills its grid.
     int quoteOutdated = 0;
@@ -132,6 +136,9 @@ class SolarDoc : public TovraSubDoc
     // The last LoadXml failed at a number the file holds that is not read whole (a placed item's
     // stretch "3,5"): the file is refused as it stands, as one beyond a bound is.
     bool loadRefusedNumber = false;
+    // The last LoadXml failed at an out-of-date mark naming a word this program does not know: the
+    // file is refused as it stands too.
+    bool loadRefusedMark = false;
 
     // --- export tree for the calculation library ---
     // Builds "Export_Dravix_100" with this sub-project's "project" for one case. False (tree left

@@ -118,6 +118,7 @@ bool SolarDoc::LoadXml(const XmlNode* element)
     loadError.clear();
     loadErrorShown.clear();
     loadRefusedNumber = false;
+    loadRefusedMark = false;
     const XmlNode* current = element;
     t_heapAtLoadStart = platform::HeapBytesInUse();
     try {
@@ -156,11 +157,7 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
             // simulation's time axis, a solar fraction, a duct's pressures, an equation plant's
             // year) opens with its results and its quote available, as they were when it was
             // saved.
-            bool calculated = false;
-            for (const wchar_t* result : {L"VER_GLOBALE", L"Time", L"FPrimRinnacsY", L"FPrimRinnrisY", L"FPrimRinnpscY",
-                                          L"RISC_PressPs", L"RAFF_PressPs", L"EnRichTotAA"})
-                calculated = calculated || projectVars.Contains(result);
-            if (calculated)
+            if (HoldsAppliedResults(*this))
                 panelFlags[1] = panelFlags[2] = panelFlags[3] = true;
         } else if (name == L"solarobjects") {
             if (!ReadSolarObjects(this, child))
@@ -187,8 +184,19 @@ bool SolarDoc::loadXmlElements(const XmlNode* element, const XmlNode*& current)
     current = element;
     // Read last: the results and quote the elements above made available may be out of date.
     std::wstring outdated;
-    if (XmlNode::ReadAttribute(element, "outdated", outdated))
-        ReadOutdatedAttribute(*this, outdated);
+    std::wstring unknown;
+    if (XmlNode::ReadAttribute(element, "outdated", outdated) && !ReadOutdatedAttribute(*this, outdated, &unknown)) {
+        // Something of the project is marked out of date in a way this program cannot tell:
+        // opened, its results or quote would read as current.
+        loadError = fmt::format(L"its out-of-date mark (\"outdated\") names \"{}\", a word this program does not know",
+                                unknown);
+        const auto& strings = LanguageStrings();
+        const size_t id = static_cast<size_t>(txt::ItsOutOfDate);
+        loadErrorShown =
+            id < strings.size() && !strings[id].empty() ? FormatLanguageText(strings[id], {unknown}) : loadError;
+        loadRefusedMark = true;
+        return false;
+    }
     if (!BatchMode) {
         scene.UpdateAll();
         scene.MakeWaitingTubes();

@@ -252,6 +252,8 @@ class BatchRun
     std::vector<XmlNode*> m_collected;
     std::vector<xmlNode*> m_detached; // result elements replaced during the run, kept for the copies
     bool m_loadedSubProject = false;
+    // The sub-project read whose results its design changed after (its names and type), "" when none.
+    std::wstring m_outdatedResults;
     bool m_templateFlag = false;
     bool m_ownReference = false;
     bool m_workFailed = false; // a driver, quote or report reported a failure; the run went on
@@ -288,9 +290,11 @@ int BatchRun::Run()
         // A project that cannot be read leaves its dump and copy, the traces of what was run; one
         // refused by a bound (its size, its texts, a stored query, the memory reading it takes)
         // or for a number it holds that is not read whole (a placed item's stretch "3,5") is
-        // refused as it stands, and nothing is written.
+        // refused as it stands, and nothing is written; so is one whose out-of-date mark cannot be
+        // told.
         const bool bound = !m_tree.refusal.empty() || DbResult::LastStop().count != queryStops ||
-                           ProjectLoadMemoryStops() != memoryStops || (m_sub && m_sub->loadRefusedNumber);
+                           ProjectLoadMemoryStops() != memoryStops ||
+                           (m_sub && (m_sub->loadRefusedNumber || m_sub->loadRefusedMark));
         if (!bound && start())
             finish(false);
         return 0;
@@ -324,6 +328,28 @@ int BatchRun::Run()
 
 bool BatchRun::usable()
 {
+    // A report of results the design changed after would print the design as it stands beside the
+    // figures of the design before: refused before anything is written.
+    if (m_mode == UnattendedMode::CalcReport && !m_outdatedResults.empty()) {
+        // How it is calculated again: in the windows where they calculate it, by its switch.
+        const Discipline* discipline = DisciplineOfSubProject(*m_sub);
+        std::vector<std::wstring> ways;
+        if (!discipline || discipline->calculatesInWindows)
+            ways.push_back(L"\"Calcolo\" and \"Applica al progetto\" in the windows");
+        if (discipline && discipline->calcSwitch) {
+            const bool reported = std::any_of(discipline->types.begin(), discipline->types.end(),
+                                              [](const SubProjectType& type) { return !type.reportSet.empty(); });
+            ways.push_back(L"\"" + Trim(BatchSwitchKey(discipline->calcSwitch->mode)) + L"\"" +
+                           (reported ? L" and the report of the case document it writes" : L""));
+        }
+        std::wstring how;
+        for (const std::wstring& way : ways)
+            how += (how.empty() ? L" (" : L", or ") + way;
+        return fail(L"the results of the sub-project " + m_outdatedResults + L" in " + m_file +
+                    L" are out of date: its design changed after the calculation they come from; calculate it "
+                    L"again" +
+                    (how.empty() ? how : how + L")") + L"; nothing was written");
+    }
     // A calculation with nothing of its kind to calculate (a flue system opened by name for the
     // solar calculation) changes nothing. A discipline whose items another type's sub-project holds
     // (the boiler cascades') finds them there itself.
@@ -495,10 +521,19 @@ bool BatchRun::load()
                     continue;
                 if (ModeReadsType(m_mode, type)) {
                     m_sub->typeKey = type;
+                    // Named as its tab shows it, or by its id where it has no name (a case document).
+                    const std::wstring name = XmlNode::GetAttribute(p, "subprjname");
+                    const std::wstring group = XmlNode::GetAttribute(p, "subprjparentname");
+                    const std::wstring named =
+                        (name.empty() ? batch::FormatInt(id)
+                                      : L"\"" + name + L"\"" + (group.empty() ? L"" : L" of \"" + group + L"\"")) +
+                        L" (" + type + L")";
                     if (!m_sub->LoadXml(p))
                         return refuse(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
                                       L" cannot be read: " + m_sub->loadError);
                     m_loadedSubProject = true;
+                    if (m_outdatedResults.empty() && ResultsOutdated(*m_sub))
+                        m_outdatedResults = named;
                 }
                 m_elements.push_back({p, type});
                 XmlNode::FindChildren(p, {L"boiler", L"solutionList", L"offerList", L"solarOffer"}, m_collected);

@@ -176,14 +176,15 @@ LastRun& lastRun()
 
 // A sub-project left without results after a calculation asked for them has none to show, and
 // one left with the results of its design before an edit (a calculation refused for a value out of
-// its range keeps them) none of its design: the project panel's results step, which the
-// calculation's start offered (the wizard's Finish, with or without pages), is taken back and its
-// button greyed.
+// its range keeps them, and a calculation not applied yet leaves the project's own results as they
+// were) none of its design: the project panel's results step, which the calculation's start
+// offered (the wizard's Finish, with or without pages), is taken back and its button greyed, until
+// a case is applied.
 void withdrawResultsStepWithoutResults(SolarDoc& sub)
 {
     constexpr size_t kResultsStep = 2;
-    if ((!sub.resultMaps.empty() && !ResultsOutdated(sub)) || sub.panelFlags.size() <= kResultsStep ||
-        !sub.panelFlags[kResultsStep])
+    if ((!sub.resultMaps.empty() && !ResultsOutdated(sub) && !CalculationOutdated(sub)) ||
+        sub.panelFlags.size() <= kResultsStep || !sub.panelFlags[kResultsStep])
         return;
     sub.panelFlags[kResultsStep] = false;
     if (sub.glView)
@@ -266,7 +267,8 @@ bool RunCalculationForResults(SolarDoc& sub, const RunContext& context, std::wst
     }
     reason = capture.LastProblem();
     lastRun() = {&sub, reason, LastRefusal(), SideFileFault()};
-    // Results of the design as it stands are current, whatever an edit left out of date before.
+    // Results of the design as it stands, to be applied; the project's own stay out of date until
+    // they are, unless it holds one of these cases already.
     NoteCalculated(sub);
     withdrawResultsStepWithoutResults(sub);
     return ran;
@@ -680,7 +682,12 @@ GridAction CalcResultModel::OnGridEvent(CGridWnd& grid, int code, GridCell* cell
 
 std::wstring CalcResultModel::OutdatedNote() const
 {
-    return doc && ResultsOutdated(*doc) ? GetLanguageString(txt::ProjectChangedAfterThis) : std::wstring();
+    return doc && CalculationOutdated(*doc) ? GetLanguageString(txt::ProjectChangedAfterThis) : std::wstring();
+}
+
+bool CalcResultModel::CanApply() const
+{
+    return okEnabled && doc && !CalculationOutdated(*doc);
 }
 
 bool CalcResultModel::KeepDesignersNotes(const std::wstring& notes)
@@ -707,7 +714,7 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     if (!CaseCalculated(ticked[0]))
         return ApplyOutcome::NotCalculated;
     // Results of the design before an edit would overwrite what the designer has changed since.
-    if (ResultsOutdated(*doc))
+    if (CalculationOutdated(*doc))
         return ApplyOutcome::Outdated;
     // A quote made before is out of date when the case changes what it bills (an item, a count, a
     // length), and only then: a case that bills what the quote bills asks nothing at the next quote.
@@ -747,6 +754,8 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
         doc->panelFlags.resize(4, false);
     doc->panelFlags[3] = true;
     quote::NoteChangedBill(*doc, WindowContext(), billed);
+    // The project's results are these, of the design as it stands.
+    NoteResultsApplied(*doc);
     return ApplyOutcome::Applied;
 }
 

@@ -184,14 +184,18 @@ class CalcResultModel
     bool KeepDesignersNotes(const std::wstring& notes);
 
     // OnOK: with exactly one ticked case its results are merged into the sub-project (object
-    // results into the chosen items, the project entry into the project variables) and the
-    // document is marked modified. Several ticked: refused, nothing changes. Results the project changed after (an edit while the window showed them)
-    // are not applied: nothing changes.
+    // results into the chosen items, the project entry into the project variables), the document
+    // is marked modified and the project's results are current (NoteResultsApplied). Several
+    // ticked: refused, nothing changes. Results the project changed after (an edit while the
+    // window showed them) are not applied: nothing changes.
     ApplyOutcome ApplyTickedCase(TovraDoc* document);
 
     // The sentence the window shows while the results it shows are no longer the project's (the
     // project changed after their calculation), in the program's language; "" while they are.
     std::wstring OutdatedNote() const;
+    // Whether "Apply" is offered: exactly one ticked case with results (okEnabled), of the design
+    // as it stands. Results the project changed after are never offered, whatever is ticked.
+    bool CanApply() const;
 
     // The chart of a "GRAPHCALC_" button of the ticked case; invalid (nothing to show) when no
     // single case is ticked or the chart's variables are missing or malformed.

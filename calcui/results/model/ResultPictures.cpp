@@ -17,6 +17,7 @@
 #include "core/TextIds.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/CalculationState.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "reports/chart/CairoChartPainter.h"
@@ -299,6 +300,12 @@ bool CalcResultModel::MakeReport(const std::wstring& reportModel, int c, std::ws
     reportPath.clear();
     if (!doc || c < 0 || c >= CaseCount())
         return false;
+    // A case of the design before a change would be reported beside the design as it stands.
+    if (CalculationOutdated(*doc)) {
+        WriteLogText(L"The report " + reportModel + L" was not written: the project changed after its calculation");
+        error = GetLanguageString(txt::NoReportFromResults);
+        return false;
+    }
     // Beside the project, or where the quote window puts its outputs for a project never saved.
     const std::wstring projectPath = ReportProjectPath(*doc);
     // The report's title block carries the header of the project the results belong to.

@@ -97,6 +97,47 @@ TEST_F(Apply, ResultsOfAProjectChangedSinceAreNotApplied)
     EXPECT_EQ(sub.resultMaps.size(), 2u);
 }
 
+// The project changed after the case applied to it, then calculated again: the new results are
+// applied, and with them the project's results are the design's again (the results step, greyed by
+// the change, is reached again). Before they are, whatever is ticked, "Apply" is not offered on the
+// results of the design before the change, and no report is written from them.
+TEST_F(Apply, ResultsOfTheDesignAsItStandsAppliedMakeTheProjectsCurrent)
+{
+    LanguageStrings().resize(27800);
+    LanguageStrings()[27781] = L"No report from results that are out of date.";
+    sub.panelFlags.assign(7, true); // a case applied before the change
+    sub.projectVars.Set(L"VER_GLOBALE", L"NO");
+    CalcResultModel& m = model(2048);
+    m.FillSummary();
+    tick(0, true);
+    m.FillResults();
+    EXPECT_TRUE(m.CanApply());
+    sub.MarkDesignChanged(DesignEdit::ValuesChanged);
+    EXPECT_TRUE(ResultsOutdated(sub));
+    EXPECT_FALSE(sub.panelFlags[2]);
+    const std::pair<bool, bool> ticks[] = {{true, false}, {false, true}, {true, true}, {false, false}, {true, false}};
+    for (const auto& [first, second] : ticks) {
+        tick(0, first);
+        tick(1, second);
+        m.FillResults();
+        EXPECT_FALSE(m.CanApply()) << first << second;
+    }
+    std::wstring path, error;
+    EXPECT_FALSE(m.MakeReport(L"Fumi", 0, path, error));
+    EXPECT_EQ(error, L"No report from results that are out of date.");
+    EXPECT_TRUE(path.empty());
+
+    // Calculated again (the case maps are the design's as it stands): offered, applied.
+    NoteCalculated(sub);
+    m.FillResults();
+    EXPECT_TRUE(m.CanApply());
+    EXPECT_TRUE(ResultsOutdated(sub)) << "results shown, not applied, made the project's current";
+    EXPECT_EQ(m.ApplyTickedCase(&owner), ApplyOutcome::Applied);
+    EXPECT_FALSE(ResultsOutdated(sub));
+    EXPECT_TRUE(sub.panelFlags[2]);
+    EXPECT_EQ(sub.projectVars.Get(L"P", L"?"), L"0");
+}
+
 // The designer's notes of the Note tab are the project's as soon as they change: kept in the
 // sub-project with their line breaks and the document marked modified, so that closing it asks to
 // save them; notes as they were change nothing, whichever button then closes the window.

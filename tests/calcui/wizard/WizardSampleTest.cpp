@@ -307,14 +307,51 @@ TEST_F(WizardSampleTest, AnotherTownChosenOnTheBuildingPageBecomesTheProjects)
 }
 
 // Results out of date after a change of the design: the wizard's own calculation, its pages gone
-// through unchanged, is the designer's new one, and its results are current again.
+// through unchanged, is the designer's new one, and, the sample holding no case applied to it
+// (no VER_GLOBALE), its results are the project's, current again without "Applica".
 TEST_F(WizardSampleTest, TheWizardsCalculationMakesResultsOutOfDateCurrentAgain)
 {
     RegisterCalcDrivers();
     sub->resultsOutdated = 1;
+    sub->calculationOutdated = 1;
+    ASSERT_FALSE(HoldsAppliedResults(*sub));
     ASSERT_TRUE(sheet->ShowCalcResult());
     EXPECT_TRUE(sheet->calculated);
+    EXPECT_FALSE(CalculationOutdated(*sub));
     EXPECT_EQ(sub->resultsOutdated, 0);
+}
+
+// The flue sample calculated and its case applied, then the building's altitude typed on its page
+// (1500 m for the sample's 122 m of Milano): the results the project holds are those of the
+// building at 122 m. A calculation of the design as it stands, not applied, leaves them so (the
+// case it gives differs: the outside air is thinner at 1500 m), in the project and in its file.
+TEST_F(WizardSampleTest, AnAltitudeTypedAfterTheCaseAppliedLeavesItsResultsOutOfDate)
+{
+    RegisterCalcDrivers();
+    std::wstring reason;
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
+    results::CalcResultModel model(sub, GetModuleBit(sub->typeKey));
+    CGridWnd summary;
+    model.Attach(&summary, {});
+    model.FillSummary();
+    ASSERT_EQ(model.CaseCount(), 1);
+    summary.Table().SetText(1, 1, L"1");
+    ASSERT_EQ(model.ApplyTickedCase(&doc), results::ApplyOutcome::Applied);
+    ASSERT_FALSE(ResultsOutdated(*sub));
+    ASSERT_TRUE(sub->panelFlags[2]);
+
+    WizardPage* page = open(L"Pyrx_Building");
+    ASSERT_NE(page, nullptr);
+    type(*page, L"SEA_LEVEL", L"1500");
+    ASSERT_EQ(page->ValidatePage(false), 1);
+    EXPECT_TRUE(ResultsOutdated(*sub)) << "the altitude typed left the results of 122 m current";
+    EXPECT_FALSE(sub->panelFlags[2]);
+
+    ASSERT_TRUE(results::RunCalculationForResults(*sub, testsupport::ProgramContext(), reason)) << WideToUtf8(reason);
+    EXPECT_FALSE(CalculationOutdated(*sub));
+    EXPECT_TRUE(ResultsOutdated(*sub)) << "a calculation of 1500 m no one applied made the results of 122 m current";
+    EXPECT_FALSE(sub->panelFlags[2]);
+    EXPECT_NE(OutdatedAttribute(*sub).find(L"results"), std::wstring::npos);
 }
 
 // The pages' Finish offers the results (the panel's results button); a calculation after it that

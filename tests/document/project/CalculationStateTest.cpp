@@ -119,20 +119,104 @@ TEST_F(CalculationStateTest, AChangeOfTheDesignMadeForTheQuoteLeavesItsProjectsQ
     EXPECT_EQ(other->quoteOutdated, 0);
 }
 
-// A calculation that leaves results makes them the design's; one that leaves none changes nothing.
-TEST_F(CalculationStateTest, ACalculationWithResultsMakesThemCurrent)
+// A calculation that leaves results gives results of the design as it stands, which may be applied;
+// the project's own results (the case applied to it before the edit, which its readers read) stay
+// out of date until a case is applied. One that leaves none changes nothing.
+TEST_F(CalculationStateTest, ACalculationWithResultsMakesThemCurrentOnceApplied)
 {
     SolarDoc* sub = MakeSub(L"solar", Held::ResultsAndQuote);
+    sub->projectVars.Set(L"FPrimRinnacsY", L"0.72");      // a case applied before the edit
+    sub->resultMaps[0][0].Set(L"FPrimRinnacsY", L"0.28"); // the case of the design as it stands
     NoteDesignEdit(*sub, DesignEdit::ItemChanged);
+    EXPECT_TRUE(CalculationOutdated(*sub)) << "results of the design before the edit may be applied";
     const std::vector<CaseMap> results = sub->resultMaps;
     sub->resultMaps.clear();
     EXPECT_FALSE(NoteCalculated(*sub));
     EXPECT_TRUE(ResultsOutdated(*sub));
     sub->resultMaps = results;
     EXPECT_TRUE(NoteCalculated(*sub));
+    EXPECT_FALSE(CalculationOutdated(*sub));
+    // Shown and closed without applying them: the project still holds the results of the design
+    // before the edit, in the window and in the file.
+    EXPECT_TRUE(ResultsOutdated(*sub));
+    EXPECT_FALSE(sub->panelFlags[kResultsStep]);
+    EXPECT_EQ(OutdatedAttribute(*sub), L"results quote");
+
+    NoteResultsApplied(*sub);
     EXPECT_FALSE(ResultsOutdated(*sub));
+    EXPECT_TRUE(sub->panelFlags[kResultsStep]) << "the results applied are not offered";
     // The quote is still the one made before the edit.
     EXPECT_EQ(OutdatedAttribute(*sub), L"quote");
+}
+
+// A project to which no case was ever applied holds no results of its own: results shown and
+// closed, then an edit, leave them out of date; the next calculation is its results, applied or
+// not.
+TEST_F(CalculationStateTest, WithNothingAppliedTheNextCalculationIsTheProjectsResults)
+{
+    SolarDoc* sub = MakeSub(L"pyr-x", Held::Results);
+    sub->resultMaps[0][0].Set(L"VER_GLOBALE", L"SI");
+    NoteDesignEdit(*sub, DesignEdit::ItemChanged);
+    ASSERT_TRUE(ResultsOutdated(*sub));
+    ASSERT_FALSE(HoldsAppliedResults(*sub));
+    sub->resultMaps[0][0].Set(L"VER_GLOBALE", L"NO");
+    sub->panelFlags[kResultsStep] = true; // the wizard's Finish offers them
+    EXPECT_TRUE(NoteCalculated(*sub));
+    EXPECT_FALSE(ResultsOutdated(*sub));
+    // The flue design for the quote is made again from the design as it stands all the same.
+    EXPECT_EQ(OutdatedAttribute(*sub), L"drawing");
+}
+
+// A calculation whose case the design holds already (applying it would change no value: the edit
+// changed nothing the calculation reads, or was taken back) makes the project's results current
+// without "Applica"; a case differing in one value of one item, a case of an item the project no
+// longer holds, or a project entry with a value the project lacks, does not.
+TEST_F(CalculationStateTest, ACalculationTheDesignHoldsAlreadyMakesItsResultsCurrent)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::pair<const wchar_t*, const wchar_t*>>> entries; // id, name, value
+        bool current;
+    };
+    // FPrimRinnacsY is the project's mark of a solar case applied to it.
+    // The design as the case applied before left it: item 1 with plAc 7.40, the project with FacsY 0.72.
+    const Case cases[] = {
+        {"SameValues", {{1, {L"plAc", L"7.40"}}, {0, {L"FacsY", L"0.72"}}}, true},
+        {"ItemValueDiffers", {{1, {L"plAc", L"11.10"}}, {0, {L"FacsY", L"0.72"}}}, false},
+        {"ProjectValueDiffers", {{1, {L"plAc", L"7.40"}}, {0, {L"FacsY", L"0.28"}}}, false},
+        {"ProjectValueNotHeld", {{1, {L"plAc", L"7.40"}}, {0, {L"QsY", L"2546"}}}, false},
+        {"OnlyAnItemTheProjectLacks", {{9, {L"plAc", L"7.40"}}}, false},
+        {"NameOfOtherCase", {{1, {L"PLAC", L"7.40"}}}, false}, // Applica merges by exact name
+    };
+    AddFlueItem(L"Collector", L"SOLARCOLL", L"(F,F)");
+    FinishCatalogue();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolarDoc* sub = MakeSub(L"solar", Held::AppliedResults);
+        SolarObject* item = sub->AddSolarObject(QueryByName(L"Collector"), L"");
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->id, 1);
+        item->varsDbObj.Set(L"plAc", L"7.40");
+        sub->projectVars.Set(L"FacsY", L"0.72");
+        sub->projectVars.Set(L"FPrimRinnacsY", L"0.72");
+        NoteDesignEdit(*sub, DesignEdit::ValuesChanged);
+        ASSERT_TRUE(ResultsOutdated(*sub));
+        CaseMap results;
+        for (const auto& [id, value] : c.entries) {
+            Vars entry;
+            entry.Set(value.first, value.second);
+            results.Set(id, entry);
+        }
+        // A second case that differs does not matter when one is held.
+        CaseMap other;
+        Vars differs;
+        differs.Set(L"FacsY", L"0.10");
+        other.Set(0, differs);
+        sub->resultMaps = {other, results};
+        EXPECT_TRUE(NoteCalculated(*sub));
+        EXPECT_EQ(!ResultsOutdated(*sub), c.current);
+        EXPECT_EQ(OutdatedAttribute(*sub).find(L"results") == std::wstring::npos, c.current);
+    }
 }
 
 struct AttributeCase {
@@ -152,17 +236,73 @@ TEST_F(OutdatedAttributeTest, IsReadWordByWord)
         {"AllThree", L"results quote drawing", true, true, true},
         {"OrderAndBlanksDoNotMatter", L"  drawing\tresults ", true, false, true},
         {"QuoteAlone", L"quote", false, true, false},
-        {"UnknownWordsPassedOver", L"report results-and-more", false, false, false},
         {"Empty", L"", false, false, false},
     };
     for (const AttributeCase& c : cases) {
         SCOPED_TRACE(c.name);
         SolarDoc* sub = MakeSub(L"pyr-x", Held::AppliedResults);
-        ReadOutdatedAttribute(*sub, c.text);
+        std::wstring unknown;
+        EXPECT_TRUE(ReadOutdatedAttribute(*sub, c.text, &unknown));
+        EXPECT_EQ(unknown, L"");
         EXPECT_EQ(sub->resultsOutdated != 0, c.results);
         EXPECT_EQ(bool(sub->panelFlags[kResultsStep]), !c.results);
         EXPECT_EQ(sub->quoteOutdated != 0, c.quote);
         EXPECT_EQ(sub->drawingOutdated != 0, c.drawing);
+    }
+}
+
+// A word this program keeps no state for cannot be told current: it is named, and nothing of the
+// state is set (not even the words before it).
+TEST_F(OutdatedAttributeTest, AnUnknownWordIsNamedAndSetsNothing)
+{
+    const struct {
+        const char* name;
+        const wchar_t* text;
+        const wchar_t* word;
+    } cases[] = {
+        {"Alone", L"report", L"report"},
+        {"AfterKnownWords", L"results quote offer", L"offer"},
+        {"KnownWordInAnotherCase", L"Results", L"Results"},
+        {"JoinedToAKnownWord", L"results,quote", L"results,quote"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolarDoc* sub = MakeSub(L"pyr-x", Held::AppliedResults);
+        sub->quoteRows.Add(Vars());
+        std::wstring unknown;
+        EXPECT_FALSE(ReadOutdatedAttribute(*sub, c.text, &unknown));
+        EXPECT_EQ(unknown, c.word);
+        EXPECT_EQ(OutdatedAttribute(*sub), L"");
+        EXPECT_TRUE(sub->panelFlags[kResultsStep]);
+    }
+}
+
+// A project whose mark names such a word is refused when it is opened, naming the word; the same
+// project marked "results" opens with its results out of date.
+TEST_F(OutdatedAttributeTest, AProjectMarkedWithAnUnknownWordIsRefusedOnOpen)
+{
+    SolarDoc* sub = MakeSub(L"solar", Held::AppliedResults);
+    sub->projectVars.Set(L"FPrimRinnacsY", L"0.72"); // a solar case applied
+    NoteDesignEdit(*sub, DesignEdit::ValuesChanged);
+    const std::wstring path = app.folder() + L"marked.tovra";
+    ASSERT_TRUE(doc.OnSaveDocument(path));
+    const std::string saved = ReadFile(app.path() / "marked.tovra");
+    ASSERT_NE(saved.find("outdated=\"results\""), std::string::npos);
+    {
+        TovraDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(path)) << WideToUtf8(back.lastError);
+        EXPECT_TRUE(ResultsOutdated(*back.subProjects.front()));
+    }
+    for (const char* mark : {"results stale", "everything"}) {
+        SCOPED_TRACE(mark);
+        std::string edited = saved;
+        edited.replace(edited.find("outdated=\"results\""), 18, std::string("outdated=\"") + mark + "\"");
+        app.write("marked.tovra", edited);
+        TovraDoc back;
+        EXPECT_FALSE(back.OnOpenDocument(path));
+        const std::string word = std::string(mark).substr(std::string(mark).rfind(' ') + 1);
+        EXPECT_NE(WideToUtf8(back.lastError).find("\"" + word + "\""), std::string::npos) << WideToUtf8(back.lastError);
+        EXPECT_NE(WideToUtf8(back.lastError).find("outdated"), std::string::npos) << WideToUtf8(back.lastError);
     }
 }
 
@@ -188,9 +328,11 @@ TEST_F(CalculationStateTest, ASavedProjectKeepsWhatWasOutOfDate)
         EXPECT_EQ(read.drawingOutdated, 1);
     }
 
-    // Calculated again and quoted from the design as it stands (the quote window's filling and the
-    // design made for it clear their own flags): the file says nothing is out of date.
+    // Calculated again, a case applied, and quoted from the design as it stands (the quote window's
+    // filling and the design made for it clear their own flags): the file says nothing is out of
+    // date.
     NoteCalculated(*sub);
+    NoteResultsApplied(*sub);
     sub->quoteOutdated = 0;
     sub->drawingOutdated = 0;
     ASSERT_TRUE(doc.OnSaveDocument(path));

@@ -50,7 +50,8 @@ namespace
 
 // The words the Italian program shows (the language workbook's).
 const wxString kResults = "Risultati del calcolo";
-const wxString kChangedSinceCalculation = wxString::FromUTF8("Il progetto è cambiato dopo l'ultimo calcolo");
+const wxString kChangedSinceCalculation =
+    wxString::FromUTF8("Il progetto è cambiato dopo il calcolo dei suoi risultati");
 const wxString kDrawingOutOfDate = wxString::FromUTF8("Il disegno non è aggiornato");
 const QuoteTexts kQuote{"Preventivo", "Quale progetto", "rigenerare il preventivo"};
 // The sample's boiler (its catalogue code, as the quote bills it).

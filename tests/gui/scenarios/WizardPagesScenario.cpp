@@ -663,8 +663,8 @@ TEST_F(WizardPagesDay, TheResultsOfAnEarlierDesignAreNotShownUntilTheNextCalcula
     // the move.
     EXPECT_TRUE(Pump([&] { return panel->ShowsGreyed(panelui::kButtonResults); }, 3000))
         << "the results button stays lit after the move";
-    const SeenDialog said = WhenMessageBoxShows(wxString::FromUTF8("Il progetto è cambiato dopo l'ultimo calcolo: i "
-                                                                   "suoi risultati non sono più aggiornati"),
+    const SeenDialog said = WhenMessageBoxShows(wxString::FromUTF8("Il progetto è cambiato dopo il calcolo dei suoi "
+                                                                   "risultati: non sono più aggiornati"),
                                                 wxID_OK, [](const wxRect&) { Step("the results are out of date"); });
     ASSERT_TRUE(ClickListItem(panel->List(), "Risultati del calcolo"));
     EXPECT_TRUE(Pump([&] { return said->ended; }, 10000)) << "the results of the design before the move were shown";

@@ -219,7 +219,8 @@ class ChangedDesignTest : public PanelModelTest, public ::testing::WithParamInte
 // "Risultati del calcolo" is greyed and says in one sentence that the project changed after its
 // calculation, opening no results; "Preventivo" does not show the quote made before as it is (a
 // flue system's asks to make its design again, every other's quote window asks to make the quote
-// again, quoteOutdated). Once calculated again the results open.
+// again, quoteOutdated). Calculated again, they open only once a case of the new calculation is
+// applied.
 TEST_P(ChangedDesignTest, ResultsAreCalculatedAgainAndTheQuoteAskedAbout)
 {
     const std::vector<std::wstring> saved = LanguageStrings();
@@ -228,9 +229,12 @@ TEST_P(ChangedDesignTest, ResultsAreCalculatedAgainAndTheQuoteAskedAbout)
     LanguageStrings()[size_t(txt::DrawingIsOutOf)] = L"drawing out of date";
     SolarDoc* sub = AddSub(GetParam().type, L"Home", L"Group");
     CaseMap results;
-    results.Set(0, Vars());
+    Vars verdict; // a result the project does not hold
+    verdict.Set(L"VER_GLOBALE", L"SI");
+    results.Set(0, verdict);
     sub->resultMaps.push_back(results);
     sub->panelFlags[kButtonResults] = sub->panelFlags[kButtonQuote] = true;
+    sub->projectVars.Set(L"VER_GLOBALE", L"NO"); // a case applied before
     sub->quoteRows.Add(Vars());
     int shown = 0, quotes = 0;
     PanelHooks hooks;
@@ -255,9 +259,16 @@ TEST_P(ChangedDesignTest, ResultsAreCalculatedAgainAndTheQuoteAskedAbout)
         EXPECT_EQ(ui.messages.back().text, L"drawing out of date");
     }
 
-    // Calculated again (the wizard's Finish offers the step, the calculation leaves results).
+    // Calculated again (the wizard's Finish offers the step, the calculation leaves results) and
+    // closed without applying them: the project's results are still those of the design before.
     sub->panelFlags[kButtonResults] = true;
     NoteCalculated(*sub);
+    ClickButton(*sub, kButtonResults, hooks);
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(ui.messages.size(), GetParam().designMadeFirst ? 3u : 2u);
+    EXPECT_EQ(ui.messages.back().text, L"changed after the calculation");
+    // A case applied: the results open.
+    NoteResultsApplied(*sub);
     ClickButton(*sub, kButtonResults, hooks);
     EXPECT_EQ(shown, 1);
     LanguageStrings() = saved;

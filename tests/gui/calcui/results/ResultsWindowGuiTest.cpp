@@ -336,6 +336,18 @@ TEST_F(MadeUpResults, AProjectChangedWhileTheWindowIsOpenIsSaidAndNothingIsLost)
     EXPECT_FALSE(dialog->OkButton()->IsEnabled());
     EXPECT_EQ(summary->Form().Table().Text(1, 1), L"1");
     EXPECT_EQ(dialog->ResultGrids()[0]->Form().GetValue(L"VERPRESS_C1_V1"), L"first");
+    // Whatever is clicked, "Apply" stays off: the tick taken away and given again, a cell of the
+    // results.
+    guitest::ClickAt(summary, CellCentre(summary, 1, 1));
+    guitest::Pump([&] { return summary->Form().Table().Text(1, 1) != L"1"; });
+    guitest::PumpFor(700); // two clicks, not a double click
+    guitest::ClickAt(summary, CellCentre(summary, 1, 1));
+    guitest::Pump([&] { return summary->Form().Table().Text(1, 1) == L"1"; });
+    EXPECT_EQ(summary->Form().Table().Text(1, 1), L"1");
+    guitest::ClickAt(dialog->ResultGrids()[0], CellCentre(dialog->ResultGrids()[0], 1, 1));
+    guitest::PumpFor(300);
+    EXPECT_FALSE(dialog->OkButton()->IsEnabled()) << "a click lit \"Apply\" on results the project changed after";
+    EXPECT_TRUE(dialog->DesignNote()->IsShownOnScreen());
 
     owner.SetModifiedFlag(false);
     dialog->ApplyAndClose(); // what OK would do
