@@ -67,13 +67,17 @@ class ChosenModelPage : public ShippedCatalogueTest
 };
 
 // SOLIS F25 swapped for SOLIS F20 (Data/Manufacturers/Fumaria Nord: absorber 1.85 m2, gross
-// 2.02 m2): the page shows the new model's areas and keeps the field's tilt, azimuth and count; the
-// item stores them so.
+// 2.02 m2): the page shows the new model's areas and keeps the field's tilt, azimuth, count and
+// most collectors; the item stores them so.
 TEST_F(ChosenModelPage, AnotherCollectorModelKeepsTheFieldsTiltAzimuthAndCount)
 {
     Open("EquationPlant.tovra", L"SolarColl");
+    // The most collectors the field may take, given by the designer.
+    page->edited->Set(L"MAXNUMCOLL", L"6");
+    page->LoadPageValues();
     EXPECT_EQ(form.GetValue(L"NAME"), L"SOLIS F25");
     type(L"NAME", L"SOLIS F20");
+    EXPECT_EQ(form.GetValue(L"MAXNUMCOLL"), L"6");
     EXPECT_NEAR(page->GetCellFloat(L"AREA_ABSOR"), 1.85f, 1e-4f);
     EXPECT_NEAR(page->GetCellFloat(L"inclinazColl1"), 45.0f, 1e-4f);
     EXPECT_NEAR(page->GetCellFloat(L"supAngAzim1"), 0.0f, 1e-4f);
@@ -86,6 +90,7 @@ TEST_F(ChosenModelPage, AnotherCollectorModelKeepsTheFieldsTiltAzimuthAndCount)
     EXPECT_EQ(own(L"AREA_LORDA"), L"2.02");
     EXPECT_NEAR(std::wcstod(own(L"inclinazColl1").c_str(), nullptr), 45.0, 1e-9);
     EXPECT_NEAR(std::wcstod(own(L"numColl1").c_str(), nullptr), 2.0, 1e-9);
+    EXPECT_EQ(own(L"MAXNUMCOLL"), L"6");
 }
 
 // An item saved with its tilt, azimuth or (in an equation plant) count empty (as another model
