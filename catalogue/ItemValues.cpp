@@ -97,6 +97,12 @@ constexpr const wchar_t* kPlaceKeys[] = {L"state",     L"region",          L"cou
                                          L"Tn_estr",   L"Tx_med",          L"Tx_estr",    L"Tmed",       L"Radiaz",
                                          L"UR_min",    L"UR_max",          L"V_med"};
 
+// The design choices beside the place: a duct's geometry and fittings, a collector field's.
+constexpr const wchar_t* kDesignChoices[] = {
+    L"ALTEZZA",   L"SVILUPPO",     L"SPOST",         L"ALTEZZA_HI",  L"SVILUPPO1",       L"SVILUPPO2",
+    L"SVILUPPO3", L"ENABLE_SPOST", L"QTYELEM_C0",    L"QTYELEM_C1",  L"QTYELEM_C2",      L"QTYELEM_C3",
+    L"numColl1",  L"MAXNUMCOLL",   L"inclinazColl1", L"supAngAzim1", L"supOrientamento1"};
+
 bool sameLetters(const std::wstring& name, const wchar_t* key)
 {
     size_t k = 0;
@@ -165,6 +171,16 @@ bool IsPlaceKey(const std::wstring& key)
     return false;
 }
 
+bool IsDesignChoice(const std::wstring& key)
+{
+    if (IsPlaceKey(key))
+        return true;
+    for (const wchar_t* choice : kDesignChoices)
+        if (sameLetters(key, choice))
+            return true;
+    return false;
+}
+
 int TakeLackingValues(Vars& own, const Vars& designValues)
 {
     std::unordered_map<std::wstring, size_t> held;
@@ -182,11 +198,20 @@ int TakeLackingValues(Vars& own, const Vars& designValues)
     return taken;
 }
 
-void TakeModelValues(Vars& own, const Vars& designValues, bool keepPlace, const Vars* oldModel)
+void TakeModelValues(Vars& own, const Vars& designValues, bool keepChoices, const Vars* oldModel)
 {
-    // The item keeps its place when it names a town of its own.
+    // The item keeps its place when it names a town of its own, and every other design choice it
+    // holds.
     const std::wstring* town = own.FindNoCase(L"town");
-    const bool placed = keepPlace && town && !Trim(*town).empty();
+    const bool placed = keepChoices && town && !Trim(*town).empty();
+    const auto kept = [&](const std::wstring& key) {
+        if (!keepChoices || !IsDesignChoice(key))
+            return false;
+        if (IsPlaceKey(key))
+            return placed;
+        const std::wstring* held = own.FindNoCase(key);
+        return held && !Trim(*held).empty();
+    };
     // Every entry of the item by its name in any case: the first (the one every reader finds)
     // takes the model's value and the key's spelling, the other spellings go.
     std::unordered_map<std::wstring, std::vector<size_t>> at;
@@ -196,7 +221,7 @@ void TakeModelValues(Vars& own, const Vars& designValues, bool keepPlace, const 
     bool anyDropped = false;
     for (size_t i = 0; i < designValues.names.size(); ++i) {
         const std::wstring& key = designValues.names[i];
-        if (key.empty() || (placed && IsPlaceKey(key)))
+        if (key.empty() || kept(key))
             continue;
         std::vector<size_t>& entries = at[folded(key)];
         if (entries.empty()) {
@@ -219,7 +244,7 @@ void TakeModelValues(Vars& own, const Vars& designValues, bool keepPlace, const 
             defined.emplace(folded(name), true);
         for (const std::wstring& name : oldModel->names) {
             const std::wstring key = folded(name);
-            if (name.empty() || defined.count(key) || (placed && IsPlaceKey(name)))
+            if (name.empty() || defined.count(key) || kept(name))
                 continue;
             const auto entries = at.find(key);
             if (entries == at.end())
@@ -231,16 +256,16 @@ void TakeModelValues(Vars& own, const Vars& designValues, bool keepPlace, const 
     }
     if (!anyDropped)
         return;
-    size_t kept = 0;
+    size_t left = 0;
     for (size_t i = 0; i < own.names.size(); ++i) {
         if (dropped[i])
             continue;
-        if (kept != i) {
-            own.names[kept] = std::move(own.names[i]);
-            own.values[kept] = std::move(own.values[i]);
+        if (left != i) {
+            own.names[left] = std::move(own.names[i]);
+            own.values[left] = std::move(own.values[i]);
         }
-        ++kept;
+        ++left;
     }
-    own.names.resize(kept);
-    own.values.resize(kept);
+    own.names.resize(left);
+    own.values.resize(left);
 }

@@ -31,6 +31,12 @@ Vars DesignValues(const Vars& catalogueItem);
 // altitude, the position, the climatic zone ...), compared without regard to case.
 bool IsPlaceKey(const std::wstring& key);
 
+// Whether key is a value a designer gives the item of a model, which a catalogue item holds at most
+// as the value an item starts with: a duct's lengths and rise, its offset and the counts of its
+// fittings, a collector field's tilt, azimuth and counts, and a building's place (IsPlaceKey).
+// Another model chosen keeps it where the item holds it (TakeModelValues).
+bool IsDesignChoice(const std::wstring& key);
+
 // An item made from its catalogue item, or a calculation completing an item: every design value
 // the item lacks (no entry of that name in any case) is taken from designValues, appended in their
 // order; the values the item holds stay as they are, an empty one included (it is the designer's,
@@ -39,8 +45,9 @@ int TakeLackingValues(Vars& own, const Vars& designValues);
 
 // Another model chosen for an item: every value the model defines replaces the item's under its
 // design key (another spelling of the same name goes); the values the model does not define stay (a
-// collector's tilt, azimuth and count, a pipe's lengths). With keepPlace the item keeps its place
-// (IsPlaceKey) where it names a town of its own, rather than take the catalogue item's. With
+// collector's tilt, azimuth and count, a pipe's lengths). With keepChoices the item keeps its
+// design choices (IsDesignChoice) where it holds them, not empty, rather than take the catalogue
+// item's starting values: its place whole where it names a town of its own. With
 // oldModel (the design values of the model the item was of), what that model defined and the new
 // one does not goes with the old model (a mixture's name when water is chosen).
-void TakeModelValues(Vars& own, const Vars& designValues, bool keepPlace, const Vars* oldModel = nullptr);
+void TakeModelValues(Vars& own, const Vars& designValues, bool keepChoices, const Vars* oldModel = nullptr);

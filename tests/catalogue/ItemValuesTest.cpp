@@ -154,6 +154,45 @@ TEST(TakeModelValues, ReplacesWhatTheModelDefinesAndKeepsTheRest)
     EXPECT_EQ(Entries(spelt), one);
 }
 
+// A flue pipe of 2.5 m rise and 3 m length swapped for a pipe of another diameter, whose catalogue
+// item starts a pipe at 1 m and 1.5 m: the design's lengths stay, the diameter is the new model's;
+// an item without a length of its own takes the catalogue's starting one.
+TEST(TakeModelValues, ADuctsLengthsAreTheDesignsNotTheModels)
+{
+    const Vars dn100 =
+        Make({{L"NAME", L"Canale DN 100"}, {L"ALTEZZA", L"1"}, {L"SVILUPPO", L"1.5"}, {L"DIAM_INT", L"0.1"}});
+    Vars pipe = Make({{L"NAME", L"Canale DN 80"}, {L"ALTEZZA", L"2.5"}, {L"SVILUPPO", L"3"}, {L"DIAM_INT", L"0.08"}});
+    TakeModelValues(pipe, dn100, true);
+    const std::vector<std::pair<std::wstring, std::wstring>> kept = {
+        {L"NAME", L"Canale DN 100"}, {L"ALTEZZA", L"2.5"}, {L"SVILUPPO", L"3"}, {L"DIAM_INT", L"0.1"}};
+    EXPECT_EQ(Entries(pipe), kept);
+
+    Vars unsized = Make({{L"NAME", L"Canale DN 80"}, {L"ALTEZZA", L""}});
+    TakeModelValues(unsized, dn100, true);
+    EXPECT_EQ(*unsized.FindNoCase(L"ALTEZZA"), L"1");
+    EXPECT_EQ(*unsized.FindNoCase(L"SVILUPPO"), L"1.5");
+
+    // Without keeping the design's choices (an item's own values over its catalogue item's in a
+    // calculation's entry) every value given is taken.
+    Vars entry = Make({{L"ALTEZZA", L"2.5"}});
+    TakeModelValues(entry, dn100, false);
+    EXPECT_EQ(*entry.FindNoCase(L"ALTEZZA"), L"1");
+}
+
+// Another model chosen drops what only the old model defined (a mixture's name when water is
+// chosen), and keeps what neither defines.
+TEST(TakeModelValues, WhatOnlyTheOldModelDefinedGoesWithIt)
+{
+    const Vars mixture = Make({{L"NAME", L"Glicole 30%"}, {L"LIQUID_MIX", L"Glicole"}, {L"DENSITY", L"1030"}});
+    const Vars water = Make({{L"NAME", L"Acqua"}, {L"DENSITY", L"998"}});
+    Vars fluid =
+        Make({{L"NAME", L"Glicole 30%"}, {L"LIQUID_MIX", L"Glicole"}, {L"DENSITY", L"1030"}, {L"NOPREV", L"1"}});
+    TakeModelValues(fluid, water, true, &mixture);
+    const std::vector<std::pair<std::wstring, std::wstring>> expected = {
+        {L"NAME", L"Acqua"}, {L"DENSITY", L"998"}, {L"NOPREV", L"1"}};
+    EXPECT_EQ(Entries(fluid), expected);
+}
+
 TEST(TakeModelValues, AnotherBuildingKeepsThePlaceOfTheItemWhereItNamesATown)
 {
     const Vars heated = Make({{L"NAME", L"Edificio riscaldato"},
@@ -179,6 +218,15 @@ TEST(TakeModelValues, AnotherBuildingKeepsThePlaceOfTheItemWhereItNamesATown)
     TakeModelValues(nowhere, heated, true);
     EXPECT_EQ(*nowhere.FindNoCase(L"town"), L"Milano");
     EXPECT_EQ(*nowhere.FindNoCase(L"proj_temp"), L"268.15");
+}
+
+TEST(IsDesignChoice, NamesADuctsLengthsAFieldsOrientationAndAPlace)
+{
+    for (const wchar_t* key : {L"ALTEZZA", L"sviluppo", L"SPOST", L"QTYELEM_C2", L"inclinazColl1", L"supAngAzim1",
+                               L"numColl1", L"MAXNUMCOLL", L"town", L"proj_temp"})
+        EXPECT_TRUE(IsDesignChoice(key)) << WideToUtf8(key);
+    for (const wchar_t* key : {L"NAME", L"DIAM_INT", L"AREA_ABSOR", L"SUP_EDIFICIO", L"POW_HEAT", L"MAX_SERIE"})
+        EXPECT_FALSE(IsDesignChoice(key)) << WideToUtf8(key);
 }
 
 TEST(IsPlaceKey, NamesTheColumnsOfTheTownsTableAndTheTownsClimate)

@@ -267,17 +267,21 @@ void WizardPage::productChoice()
     // page shows in a town. A property of the model shown before that this one lacks goes with it.
     Vars model = DesignValues(item);
     const bool keepPlace = grid->FindCell(keys::kTown) && !Trim(grid->GetValue(keys::kTown)).empty();
-    if (keepPlace) {
-        Vars withoutPlace;
-        for (size_t i = 0; i < model.names.size(); ++i)
-            if (!IsPlaceKey(model.names[i]))
-                withoutPlace.Set(model.names[i], model.values[i]);
-        model = withoutPlace;
-    }
+    // A design choice the page shows (a building's place, a duct's lengths, a field's tilt) stays.
+    const auto kept = [this, keepPlace](const std::wstring& id) {
+        if (!IsDesignChoice(id))
+            return false;
+        if (IsPlaceKey(id))
+            return keepPlace;
+        return grid->FindCell(id) && !Trim(grid->GetValue(id)).empty();
+    };
+    Vars shown;
+    for (size_t i = 0; i < model.names.size(); ++i)
+        if (!kept(model.names[i]))
+            shown.Set(model.names[i], model.values[i]);
     const Vars before = m_shownModel;
-    grid->ReadVars(&model, L"", [&before, keepPlace](const std::wstring& id) {
-        return (keepPlace && IsPlaceKey(id)) || !before.FindNoCase(id);
-    });
+    grid->ReadVars(&shown, L"",
+                   [&before, &kept](const std::wstring& id) { return kept(id) || !before.FindNoCase(id); });
     m_shownModel = DesignValues(item);
     // A heated building's power follows the design temperature of the town it keeps.
     if (GridCell* outside = grid->FindCell(keys::kProjTemp); outside && grid->FindCell(keys::kPowHeat))

@@ -122,6 +122,25 @@ TEST_F(ChosenModelPage, AnEmptyTiltAzimuthOrCountIsRefusedNamingItsRow)
     }
 }
 
+// The flue sample's connecting pipe (DN 80, its rise typed as 2.5 m and its length as 3 m) swapped
+// for the DN 100 pipe of the same range: the new diameter (0.1 m, Data/Manufacturers/Fumaria Nord)
+// and the design's lengths, not the catalogue's starting 1 m and 1.5 m.
+TEST_F(ChosenModelPage, AnotherFluePipeModelKeepsTheDesignsLengths)
+{
+    Open("FlueSystemFull.tovra", L"ConnPipe");
+    EXPECT_EQ(form.GetValue(L"NAME"), L"Canale Inox parete singola DN 80");
+    type(L"ALTEZZA", L"2.5");
+    type(L"SVILUPPO", L"3");
+    type(L"NAME", L"Canale Inox parete singola DN 100");
+    EXPECT_NEAR(page->GetCellFloat(L"DIAM_INT"), 0.1f, 1e-5f);
+    EXPECT_NEAR(page->GetCellFloat(L"ALTEZZA"), 2.5f, 1e-5f);
+    EXPECT_NEAR(page->GetCellFloat(L"SVILUPPO"), 3.0f, 1e-5f);
+    ASSERT_EQ(page->ValidatePage(false), 1) << WideToUtf8(page->refusalText());
+    EXPECT_EQ(own(L"NAME"), L"Canale Inox parete singola DN 100");
+    EXPECT_NEAR(std::wcstod(own(L"ALTEZZA").c_str(), nullptr), 2.5, 1e-6);
+    EXPECT_NEAR(std::wcstod(own(L"SVILUPPO").c_str(), nullptr), 3.0, 1e-6);
+}
+
 // The building page of the equation sample (its residential building in Milano): the list offers
 // each catalogue building once, one a line; the heated building chosen keeps the building's town,
 // state and province and brings its area (2000 m2, Data/Manufacturers/Generico) and its design
