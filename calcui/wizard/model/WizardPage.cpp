@@ -375,15 +375,33 @@ void WizardPage::LoadPageValues()
         bool ownPlace = false;
         for (const wchar_t* id : {L"state", L"country", L"town"})
             ownPlace = ownPlace || !readValue(*edited, id).empty();
+        // A NAME offered as a list is the building's catalogue model, not the project's name of it.
+        const GridCell* nameCell = grid->FindCell(keys::kName);
+        const bool nameIsModel = nameCell && (nameCell->Type() == L"combobox" || nameCell->Type() == L"comboboxfit");
         for (const auto& [cellId, field] : pairs) {
             const bool place = std::wstring(cellId) != L"NAME";
-            if (place && ownPlace)
+            if ((place && ownPlace) || (!place && nameIsModel))
                 continue;
             if (!field->empty() && (place || readValue(*edited, cellId).empty()))
                 grid->SetValue(cellId, *field);
         }
-        if (!ownPlace)
+        if (!ownPlace) {
             showProvinceOfTown(context.db, *grid);
+            // The project's town gives the building its figures (its design temperature), and a
+            // heated building's power follows them, as where the building is placed in it.
+            Vars town;
+            if (!building.place.town.empty() && grid->FindCell(keys::kProjTemp) &&
+                LoadTown(context.db, town, grid->GetValue(keys::kState), grid->GetValue(keys::kTown))) {
+                Vars figures;
+                for (size_t i = 0; i < town.names.size(); ++i)
+                    if (!EqualsNoCase(town.names[i], keys::kState) && !EqualsNoCase(town.names[i], keys::kCountry) &&
+                        !EqualsNoCase(town.names[i], keys::kTown))
+                        figures.Set(town.names[i], town.values[i]);
+                fillFrom(figures, L"");
+                if (grid->FindCell(keys::kPowHeat))
+                    Recalculate(grid->FindCell(keys::kProjTemp));
+            }
+        }
     }
     // A mixture's fraction may go as far as its curves reach.
     if (kind == L"Liquid" || kind == L"Glycol") {

@@ -23,7 +23,7 @@ class ChosenModelPage : public ShippedCatalogueTest
 {
   protected:
     // The page of kind of the sample, set up and loaded as the wizard shows it.
-    void Open(const char* name, const std::wstring& kind)
+    void Open(const char* name, const std::wstring& kind, const wchar_t* addedQuery = nullptr)
     {
         ASSERT_TRUE(TheCommonDb().LoadLanguage(L"ita"));
         ASSERT_TRUE(InitUnits());
@@ -31,6 +31,11 @@ class ChosenModelPage : public ShippedCatalogueTest
         fs::copy_file(sample(name), copy, fs::copy_options::overwrite_existing);
         ASSERT_TRUE(doc.OnOpenDocument(copy.wstring())) << WideToUtf8(doc.lastError);
         CurrentDoc() = &doc;
+        // An item saved with its catalogue reference alone, as an earlier version saved an item
+        // dropped from the tree before its page was passed.
+        if (addedQuery) {
+            ASSERT_NE(doc.subProjects[0]->AddSolarObject(addedQuery, L""), nullptr);
+        }
         sheet = std::make_unique<WizardSheet>(kModePlain, doc.subProjects[0].get(), nullptr, nullptr, L"", L"");
         for (auto& p : sheet->pages)
             if (p->Kind() == kind && !page)
@@ -120,6 +125,28 @@ TEST_F(ChosenModelPage, AnEmptyTiltAzimuthOrCountIsRefusedNamingItsRow)
         EXPECT_EQ(page->ValidatePage(false), 1) << WideToUtf8(page->refusalText());
         EXPECT_NEAR(std::wcstod(own(c.id).c_str(), nullptr), std::wcstod(c.given, nullptr), 1e-9);
     }
+}
+
+// The heated building saved into the solar sample (in Aosta, -10 C) with its catalogue reference
+// alone: its page shows its catalogue figures, the project's town with its design temperature and
+// the power worked out from it, 0.8 x 2834.8 x (20 - (-10)) = 68035.2 W, and stores them.
+TEST_F(ChosenModelPage, AHeatedBuildingSavedWithItsReferenceAloneShowsItsFiguresInTheProjectsTown)
+{
+    Open("SolarPlantFull.tovra", L"Building_heating",
+         L"SELECT DISTINCT(objid) FROM objects WHERE varname='GROUP' AND varvalue='BUILDING' INTERSECT SELECT "
+         L"DISTINCT(objid) FROM objects WHERE varname='SOLAR_TYPE' AND varvalue='BUILDING_HEATING'");
+    EXPECT_TRUE(page->edited->IsEmpty());
+    EXPECT_EQ(form.GetValue(L"town"), L"Aosta");
+    EXPECT_NEAR(page->GetCellFloat(L"SUP_EDIFICIO"), 2000.0f, 1e-3f);
+    EXPECT_NEAR(page->GetCellFloat(L"TEMP_EDIFICIO"), 293.15f, 1e-3f);
+    EXPECT_NEAR(page->GetCellFloat(L"proj_temp"), 263.15f, 1e-3f);
+    EXPECT_NEAR(page->GetCellFloat(L"POW_HEAT"), 68035.2f, 0.5f); // shown in whole watts
+    ASSERT_EQ(page->ValidatePage(false), 1) << WideToUtf8(page->refusalText());
+    EXPECT_EQ(own(L"town"), L"Aosta");
+    EXPECT_NEAR(std::wcstod(own(L"proj_temp").c_str(), nullptr), 263.15, 1e-3);
+    EXPECT_NEAR(std::wcstod(own(L"POW_HEAT").c_str(), nullptr), 68035.2, 0.5);
+    EXPECT_NEAR(std::wcstod(own(L"SUP_EDIFICIO").c_str(), nullptr), 2000.0, 1e-9);
+    EXPECT_EQ(own(L"NAME"), L"Edificio riscaldato");
 }
 
 // The flue sample's connecting pipe (DN 80, its rise typed as 2.5 m and its length as 3 m) swapped
