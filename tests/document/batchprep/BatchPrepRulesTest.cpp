@@ -204,6 +204,22 @@ TEST_F(BatchPrepRulesTest, WallIsQuotedIntoTheQuery)
     EXPECT_EQ(emptyQuery->varsDbObj.GetText(L"QUERY_NAME"), L"mine");
 }
 
+// A chimney module saved with its catalogue reference alone (dropped and saved before its page was
+// passed) keeps its own module's rise and length, its catalogue item's (3 m and 3.1 m), beside the
+// terminal module's other values; never an empty one, nor the terminal's 6 m.
+TEST_F(BatchPrepRulesTest, AChimneyModuleWithoutValuesOfItsOwnKeepsItsCataloguesLengths)
+{
+    SolarDoc sub{nullptr, L"pyr-x", L"3d", L"Home", L"P"};
+    PlaceItem(sub, 1, L"PYRX_CHIM_SEGM_TER", {{L"NAME", L"Terminale"}, {L"ALTEZZA", L"6"}, {L"RT", L"0.2"}},
+              L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_TER");
+    SolarObject* module = PlaceItem(sub, 2, L"PYRX_CHIM_SEGM", {}, L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM",
+                                    {{L"ALTEZZA", L"3"}, {L"SVILUPPO", L"3.1"}});
+    sub.PreparaDatiBatch(false, testsupport::ProgramContext());
+    EXPECT_EQ(module->varsDbObj.GetText(L"ALTEZZA"), L"3");
+    EXPECT_EQ(module->varsDbObj.GetText(L"SVILUPPO"), L"3.1");
+    EXPECT_EQ(module->varsDbObj.GetText(L"RT"), L"0.2");
+}
+
 TEST_F(BatchPrepRulesTest, BuildingWithoutTypeStopsBeforeTheFlueRefresh)
 {
     AddItem({{L"NAME", L"Casa"}, {L"MANUFACTURER", L"Generico"}, {L"UG", L"1.1"}});
