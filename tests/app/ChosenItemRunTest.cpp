@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -141,6 +142,11 @@ struct Refused {
     const char* named; // what the message names
     const char* key;
 };
+
+void PrintTo(const Refused& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class RefusedBuilding : public ChosenItemRun, public ::testing::WithParamInterface<Refused>
 {

@@ -286,6 +286,11 @@ struct Swap {
     bool counted; // the plant's page asks for the number of collectors
 };
 
+void PrintTo(const Swap& swap, std::ostream* os)
+{
+    *os << swap.sample;
+}
+
 class SwappedCollector : public ChosenItems, public ::testing::WithParamInterface<Swap>
 {
 };
