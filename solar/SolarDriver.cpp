@@ -26,8 +26,9 @@
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
-#include "document/project/RunContext.h"
+#include "document/project/ItemChecks.h"
 #include "document/project/ProjectPlace.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
 #include "platform/Platform.h"
@@ -989,22 +990,27 @@ bool calculate(SolarDoc& sub, const RunContext& context)
     // has none (its building still holds the previous town's), and the designer is told so.
     std::vector<SolarObject*> buildings;
     SolarDoc::FindObjectsByVar(&sub, keys::kGroup, L"BUILDING", buildings, true);
+    // A building that names no town, or a heated building without the figures of its design point,
+    // is refused as its page refuses it (document/project/ItemChecks.h).
     for (SolarObject* item : buildings) {
-        std::wstring refusal;
-        if (UnknownTownRefusal(item->varsDbObj, refusal)) {
-            RefuseCalculation(L"Solar", L"comune dell'edificio non nella tabella dei comuni (town)", refusal);
-            WriteLogText(L"ERROR - Solar : " + refusal);
+        const ItemRefusal refusal = FindItemRefusal(sub.typeKey, CalculationValues(context.db, *item));
+        if (refusal.Found()) {
+            RefuseCalculation(L"Solar",
+                              refusal.key == keys::kTown ? L"comune dell'edificio non nella tabella dei comuni (town)"
+                                                         : L"edificio: " + refusal.logged,
+                              refusal.sentence);
+            WriteLogText(L"ERROR - Solar : " + refusal.sentence);
             return false;
         }
     }
     // A collector receives the sun its tilt and azimuth give it: one without either is not
     // calculated lying flat or facing anywhere, the designer is told which row of its page to give.
     for (SolarObject* item : sub.collectorItems) {
-        std::wstring refusal;
-        if (CollectorOrientationRefusal(BuildItemEntry(*item), refusal)) {
+        const ItemRefusal refusal = FindItemRefusal(sub.typeKey, BuildItemEntry(*item));
+        if (refusal.Found()) {
             RefuseCalculation(L"Solar", L"collettore senza inclinazione o azimut (inclinazColl1, supAngAzim1)",
-                              refusal);
-            WriteLogText(L"ERROR - Solar : " + refusal);
+                              refusal.sentence);
+            WriteLogText(L"ERROR - Solar : " + refusal.sentence);
             return false;
         }
     }

@@ -2,18 +2,21 @@
 
 #include "calc/drivers/DriverFrame.h"
 
+#include "catalogue/ItemValues.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
-#include "document/batchprep/BatchPrep.h"
 #include "core/Log.h"
 #include "core/TextConv.h"
-#include "document/project/Hooks.h"
+#include "document/batchprep/BatchPrep.h"
 #include "document/objects/Object.h"
-#include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/Hooks.h"
+#include "document/project/ItemChecks.h"
+#include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <fmt/xchar.h>
 #include <utility>
 #include <vector>
 
@@ -22,7 +25,9 @@ Vars BuildItemEntry(const SolarObject& item)
     Vars entry;
     if (item.object)
         entry.Assign(item.object->vars);
-    entry.Merge(item.varsDbObj);
+    // The item's own values over its catalogue item's, whatever case the catalogue spells a name in
+    // (its "PROJ_TEMP" under the item's "proj_temp"): a reader that ignores case finds the item's.
+    TakeModelValues(entry, item.varsDbObj, false);
     entry.Set(keys::kQuery, item.query);
     entry.Set(keys::kNameSelect, item.name_select);
     entry.Set(keys::kBDefined, BoolToText(item.object && item.object->defined ? 1 : 0));
@@ -137,8 +142,16 @@ bool RunCalculation(SolarDoc* sub, const RunContext& context)
             itemsBefore.emplace_back(item, item->varsDbObj);
     sub->PreparaDatiBatch(IsBatchFromWizard(sub->projectVars), context);
     refusal().clear();
-    const bool ran = driver(sub, context);
-    if (!ran && sub->resultMaps.empty()) {
+    // An item the calculation refuses is refused as the unattended run refuses it, before the
+    // driver: the project is left as it was.
+    const SolarObject* refusedItem = nullptr;
+    const ItemRefusal refused = FindCalculationRefusal(context.db, *sub, &refusedItem);
+    if (refused.Found())
+        RefuseCalculation(discipline->title,
+                          fmt::format(L"item {}: {}", refusedItem ? refusedItem->id : 0, refused.logged),
+                          refused.sentence);
+    const bool ran = !refused.Found() && driver(sub, context);
+    if (refused.Found() || (!ran && sub->resultMaps.empty())) {
         sub->projectVars.Assign(projectBefore);
         for (auto& [item, vars] : itemsBefore)
             if (std::find(sub->items.begin(), sub->items.end(), item) != sub->items.end())

@@ -15,7 +15,8 @@ struct RunContext;
 class SolarObject;
 
 // The entry of a placed item for a calculation case: the design object's variables, the item's
-// catalogue variables set over them by exact name, then "query", "name_select", "bDefined" ("1" or
+// catalogue variables set over them (an entry of the same name in another case takes the item's
+// name and value: catalogue/ItemValues.h, TakeModelValues), then "query", "name_select", "bDefined" ("1" or
 // "0", the design object's defined flag) and "objectID" ("%i" of the id). Entries with an empty
 // name are dropped. An item without a design object gives its catalogue variables and the four.
 Vars BuildItemEntry(const SolarObject& item);

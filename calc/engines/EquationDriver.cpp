@@ -10,6 +10,7 @@
 #include "calc/engines/EquationBalances.h"
 #include "calc/engines/EquationInput.h"
 #include "calc/engines/SimResults.h"
+#include "catalogue/ClimateKeys.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
 #include "core/Globals.h"
@@ -27,8 +28,9 @@
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/EquationResultRows.h"
-#include "document/project/RunContext.h"
+#include "document/project/ItemChecks.h"
 #include "document/project/ProjectPlace.h"
+#include "document/project/RunContext.h"
 #include "document/project/SolarDoc.h"
 #include "platform/Platform.h"
 
@@ -118,35 +120,6 @@ std::wstring given(const Vars& vars, const wchar_t* key)
     return at < 0 ? std::wstring() : vars.values[static_cast<size_t>(at)];
 }
 
-// A field without collectors or a store without water gives the engine nothing to calculate with:
-// the collector's count (a collector placed from the catalogue has none), its tilt and azimuth and
-// the store's volume must be given. True, with the log's reason and the designer's sentence (the caption of the row
-// of the item's page where it is given), when one is not.
-bool plantInputProblem(const Vars& collector, const Vars& tank, std::wstring& reason, std::wstring& message)
-{
-    const std::wstring count = given(collector, keys::kNumColl1);
-    if (!(ReadLeadingDouble(count) >= 1.0)) {
-        reason = L"numero di collettori (numColl1) = '" + count + L"' del collettore solare";
-        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
-                                     {given(collector, keys::kName), GetLanguageString(txt::NumberOfCollectors)});
-        return true;
-    }
-    // Nor is a collector without its tilt or azimuth calculated lying flat or facing anywhere.
-    if (CollectorOrientationRefusal(collector, message)) {
-        reason = L"inclinazione (inclinazColl1) = '" + given(collector, keys::kInclinazColl1) +
-                 L"', azimut (supAngAzim1) = '" + given(collector, keys::kSupAngAzim1) + L"' del collettore solare";
-        return true;
-    }
-    const std::wstring volume = given(tank, keys::kVolTank);
-    if (!(ReadLeadingDouble(volume) > 0.0)) {
-        reason = L"volume (VOL_TANK) = '" + volume + L"' dell'accumulo";
-        message = FormatLanguageText(GetLanguageString(txt::CalculationCannotStartStorage),
-                                     {given(tank, keys::kName), GetLanguageString(txt::Volume)});
-        return true;
-    }
-    return false;
-}
-
 } // namespace
 
 bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
@@ -181,15 +154,20 @@ bool CalcoloEquation(SolarDoc* sub, const RunContext& context)
     }
     // The climate calculated with is the one of the town the building names: a town the towns table
     // lacks has none (its building still holds the previous town's), and the designer is told so.
-    std::wstring townRefusal;
-    if (UnknownTownRefusal(building.front()->varsDbObj, townRefusal)) {
-        RefuseCalculation(kModule, L"comune dell'edificio non nella tabella dei comuni (town)", townRefusal);
-        return false;
-    }
-    std::wstring inputReason, inputMessage;
-    if (plantInputProblem(solarColl.front()->varsDbObj, tank.front()->varsDbObj, inputReason, inputMessage)) {
-        RefuseCalculation(kModule, inputReason, inputMessage);
-        return false;
+    // A building without its town, a field without collectors, a collector without its tilt or
+    // azimuth, a store without water: refused as their pages refuse them (ItemChecks.h).
+    for (const auto& [item, what] : {std::pair<SolarObject*, const wchar_t*>{building.front(), L"dell'edificio"},
+                                     {solarColl.front(), L"del collettore solare"},
+                                     {tank.front(), L"dell'accumulo"}}) {
+        const ItemRefusal refusal = FindItemRefusal(sub->typeKey, CalculationValues(context.db, *item));
+        if (refusal.Found()) {
+            RefuseCalculation(kModule,
+                              refusal.key == keys::kTown && !Trim(given(item->varsDbObj, keys::kTown)).empty()
+                                  ? L"comune dell'edificio non nella tabella dei comuni (town)"
+                                  : refusal.logged + L" " + what,
+                              refusal.sentence);
+            return false;
+        }
     }
 
     // The fluid as it is filled: a mixture with the figures of its fraction, as the solar plant takes

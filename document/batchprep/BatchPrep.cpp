@@ -5,6 +5,7 @@
 #include "document/batchprep/BatchPrep.h"
 
 #include "catalogue/CommonDb.h"
+#include "catalogue/ItemValues.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/ItemKeys.h"
@@ -14,6 +15,7 @@
 #include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
 #include "core/TextIds.h"
+#include "document/objects/ItemCatalogue.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/RunContext.h"
@@ -71,13 +73,13 @@ bool tanksAndCollectors(Vars& vars, BatchPrepData& data)
 {
     if (data.fromWizard)
         vars.Set(keys::kName, data.nameAuto);
-    const std::wstring name = vars.Get(keys::kName, L"");
+    const std::wstring name = PeekText(vars, keys::kName, L"");
     if (name.empty())
         return true;
     Vars catalogue;
-    if (!LoadObjectByName(*data.db, catalogue, vars.Get(keys::kManufacturer, L""), name))
+    if (!LoadObjectByName(*data.db, catalogue, PeekText(vars, keys::kManufacturer, L""), name))
         return true;
-    vars.Merge(catalogue);
+    TakeModelValues(vars, DesignValues(catalogue), false);
     for (const wchar_t* copied : {L"MARCA", L"SERIE_PRN"}) {
         const int at = catalogue.IndexOf(copied);
         if (at >= 0 && !catalogue.values[at].empty())
@@ -88,9 +90,9 @@ bool tanksAndCollectors(Vars& vars, BatchPrepData& data)
 
 void satelliteUnits(CommonDb& db, SolarObject& item, Vars& vars)
 {
-    const std::wstring model = vars.Get(L"FILTER_MODEL", L"");
-    const std::wstring hot = vars.Get(L"FILTER_CONTA_AC", L"");
-    const std::wstring cold = vars.Get(L"FILTER_CONTA_AF", L"");
+    const std::wstring model = PeekText(vars, L"FILTER_MODEL", L"");
+    const std::wstring hot = PeekText(vars, L"FILTER_CONTA_AC", L"");
+    const std::wstring cold = PeekText(vars, L"FILTER_CONTA_AF", L"");
     if (model.empty())
         return;
     StringArray pairs{L"FILTER_MODEL", model};
@@ -99,7 +101,7 @@ void satelliteUnits(CommonDb& db, SolarObject& item, Vars& vars)
     const int id = firstIdInQuery(db, selectionOf(item), pairs);
     Vars catalogue;
     if (id > 0 && LoadObjectVars(db, catalogue, id))
-        vars.Merge(catalogue);
+        TakeModelValues(vars, DesignValues(catalogue), false);
 }
 
 void veltarBuilding(CommonDb& db, SolarObject& item, Vars& vars)
@@ -107,30 +109,41 @@ void veltarBuilding(CommonDb& db, SolarObject& item, Vars& vars)
     const int id = firstIdInQuery(db, selectionOf(item), {});
     Vars catalogue;
     if (id > 0 && LoadObjectVars(db, catalogue, id))
-        ObjectOverCatalogue(vars, catalogue);
+        ObjectOverCatalogue(vars, DesignValues(catalogue));
 }
 
 void perforatedDuct(CommonDb& db, SolarObject& item, Vars& vars)
 {
-    const std::wstring model = vars.Get(L"MODEL", L"");
-    const std::wstring maker = vars.Get(L"manufacturer", L"");
+    const std::wstring model = PeekText(vars, L"MODEL", L"");
+    const std::wstring maker = PeekText(vars, L"manufacturer", L"");
     if (model.empty() || maker.empty())
         return;
     const int id = firstIdInQuery(db, selectionOf(item), {L"MANUFACTURER", maker, L"NAME", model});
     Vars catalogue;
     if (id > 0 && LoadObjectVars(db, catalogue, id))
-        ObjectOverCatalogue(vars, catalogue);
+        ObjectOverCatalogue(vars, DesignValues(catalogue));
 }
 
 void heaters(CommonDb& db, Vars& vars)
 {
-    const std::wstring name = vars.Get(keys::kName, L"");
-    const std::wstring maker = vars.Get(L"manufacturer", L"");
+    const std::wstring name = PeekText(vars, keys::kName, L"");
+    const std::wstring maker = PeekText(vars, L"manufacturer", L"");
     if (name.empty() || maker.empty())
         return;
     Vars catalogue;
     if (LoadObjectByName(db, catalogue, maker, name))
-        vars.Merge(catalogue);
+        TakeModelValues(vars, DesignValues(catalogue), false);
+}
+
+// The groups whose rules work out figures from the item's own values (a building's heating need, a
+// load's hot-water, heating or pool figures).
+bool readsCatalogueFigures(const std::wstring& group)
+{
+    for (const wchar_t* g :
+         {L"BUILDING", L"BUILDING_HEATING", L"BUILDING_COOLING", L"LOAD_ACS", L"LOAD_RAT", L"LOAD_RBT", L"PISCINA"})
+        if (group == g)
+            return true;
+    return false;
 }
 
 // Applies the first rule whose group test matches; true when the item stops.
@@ -142,7 +155,7 @@ bool applyRule(SolarObject& item, const std::wstring& group, BatchPrepData& data
     if (group == L"FLEXIBLE" && item.id == 10) {
         if (data.fromWizard)
             vars.Set(keys::kName, data.nameAuto);
-        const std::wstring serie = vars.Get(keys::kSerie, L"");
+        const std::wstring serie = PeekText(vars, keys::kSerie, L"");
         if (!serie.empty())
             data.serieFlex = serie;
         return false;
@@ -202,6 +215,26 @@ std::wstring BatchGroupFromQuery(const std::wstring& query)
     return query.substr(open + 1, end - 2 - open);
 }
 
+std::wstring PeekText(const Vars& vars, const std::wstring& name, const std::wstring& fallback)
+{
+    const std::wstring* value = vars.FindNoCase(name);
+    return value ? *value : fallback;
+}
+
+float PeekFloat(const Vars& vars, const std::wstring& name, float fallback)
+{
+    const std::wstring* value = vars.FindNoCase(name);
+    return value ? static_cast<float>(ReadLeadingDecimal(*value)) : fallback;
+}
+
+void SetKeepingSpelling(Vars& vars, const std::wstring& name, const std::wstring& value)
+{
+    if (const int at = vars.IndexOfNoCase(name); at >= 0)
+        vars.values[static_cast<size_t>(at)] = value;
+    else
+        vars.Set(name, value);
+}
+
 void SetOverridingCase(Vars& vars, const std::wstring& name, const std::wstring& value)
 {
     for (size_t i = vars.names.size(); i-- > 0;)
@@ -237,7 +270,13 @@ int SolarDoc::PreparaDatiBatch(bool fromWizard, const RunContext& context)
     for (SolarObject* item : items) {
         if (!item || item->id == 0)
             continue;
-        const bool stops = applyRule(*item, BatchGroupFromQuery(item->query), data);
+        const std::wstring group = BatchGroupFromQuery(item->query);
+        // The rules that work out a building's or a load's figures read the item's own values: what
+        // it lacks (an item dropped from the catalogue and saved before its page was passed) is its
+        // catalogue item's, never a default.
+        if (readsCatalogueFigures(group))
+            TakeLackingValues(item->varsDbObj, ItemCatalogueValues(context.db, *item));
+        const bool stops = applyRule(*item, group, data);
         if (!stops && data.isPyrx)
             BatchFlueRefreshObject(*item, data);
     }

@@ -49,6 +49,17 @@ bool IsBatchFromWizard(const Vars& projectVars);
 // "... varvalue='TANK'". "" when the text ends otherwise or holds no opening apostrophe.
 std::wstring BatchGroupFromQuery(const std::wstring& query);
 
+// The value of name as Vars::Get reads it (ignoring case), or fallback when the item has none:
+// nothing is added. A rule reads this way so that a value an item lacks is never written into it
+// as a default (the fallback serves the rule's own calculation only).
+std::wstring PeekText(const Vars& vars, const std::wstring& name, const std::wstring& fallback);
+// The same read as a number as Vars::GetFloat reads it (the leading decimal number; fallback when
+// the item has no such value).
+float PeekFloat(const Vars& vars, const std::wstring& name, float fallback);
+// value stored where name reads from: the entry found ignoring case keeps its own spelling (a flue
+// building's "PROJ_TEMP"), a name the item lacks is appended.
+void SetKeepingSpelling(Vars& vars, const std::wstring& name, const std::wstring& value);
+
 // Set(name, value) after removing every other entry whose name equals name ignoring case: the
 // catalogue stores property names in upper case ("GENNAIO"), and a value written under the rule's
 // spelling ("gennaio") must be the one every case-blind reader (Vars::Get) finds.
@@ -64,8 +75,10 @@ void ObjectOverCatalogue(Vars& vars, const Vars& catalogue);
 // Buildings ("BUILDING", "BUILDING_HEATING", "BUILDING_COOLING"): the nine monthly climate lists
 // from the typed "_PRE" lists (exactly 12 values within the quantity's range) or interpolated over
 // the climatic stations of the town's state; for "BUILDING_HEATING" the monthly and yearly heating
-// need from POW_HEAT, TEMP_EDIFICIO and proj_temp (kelvin); UG from the BUILDINGTYPE item. Stops
-// when the building type is empty or not in the catalogue.
+// need from POW_HEAT, TEMP_EDIFICIO and proj_temp (kelvin), worked out only when the building gives
+// all three as numbers (the calculation then refuses it naming the one it lacks,
+// document/project/ItemChecks.h); UG from the BUILDINGTYPE item. Stops when the building type is
+// empty or not in the catalogue. Values the building lacks are read, never written, as defaults.
 bool BatchBuildingRule(Vars& vars, const std::wstring& group, BatchPrepData& data);
 // Hot-water load ("LOAD_ACS"): with fromWizard the load type linkCaricoACS is taken from the
 // catalogue and the daily need and its efficiency chain computed (stops when the type is empty or

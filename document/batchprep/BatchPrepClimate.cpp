@@ -47,19 +47,22 @@ void climate(Vars& vars, BatchPrepData& data)
 {
     if (data.fromWizard)
         vars.Set(L"manual", L"false");
-    const bool byHand = vars.Get(L"manual", L"") == L"true";
+    const bool byHand = PeekText(vars, L"manual", L"") == L"true";
     std::wstring typed[std::size(kQuantities)];
     for (size_t q = 0; q < std::size(kQuantities); ++q)
-        typed[q] = vars.Get(std::wstring(kQuantities[q].name) + L"_PRE", L"");
+        typed[q] = PeekText(vars, std::wstring(kQuantities[q].name) + L"_PRE", L"");
 
     bool loaded = false;
     if (!byHand) {
-        const std::wstring town = vars.Get(keys::kTown, L"");
-        const std::wstring state = vars.Get(keys::kState, L"");
+        const std::wstring town = PeekText(vars, keys::kTown, L"");
+        const std::wstring state = PeekText(vars, keys::kState, L"");
         Vars row;
-        loaded = LoadTown(*data.db, row, state, town);
+        loaded = !town.empty() && LoadTown(*data.db, row, state, town);
         if (loaded) {
-            vars.Merge(row);
+            // The town's figures where the building reads them, in whatever case it holds a name
+            // ("proj_temp" or a catalogue's "PROJ_TEMP"): never beside another spelling.
+            for (size_t i = 0; i < row.names.size(); ++i)
+                SetKeepingSpelling(vars, row.names[i], row.values[i]);
             const float latitude = row.GetFloat(keys::kLatitude, 0);
             const float longitude = row.GetFloat(keys::kLongitude, 0);
             const float height = row.GetFloat(keys::kSeaLevel, 0);
@@ -105,25 +108,38 @@ void climate(Vars& vars, BatchPrepData& data)
 
 void heatingNeed(Vars& vars, BatchPrepData& data)
 {
-    const float power = vars.GetFloat(keys::kPowHeat, 0);
-    const float outside = vars.GetFloat(keys::kProjTemp, 0);
-    const float inside = vars.GetFloat(keys::kTempEdificio, 0);
+    // The three figures of the design point, as numbers of the building's own: a building that
+    // lacks one has no heating need to work out (the calculation refuses it naming the figure), and
+    // nothing is written into it.
+    double power = 0, outside = 0, inside = 0;
+    for (const auto& [key, value] : {std::pair<const wchar_t*, double*>{keys::kPowHeat, &power},
+                                     {keys::kProjTemp, &outside},
+                                     {keys::kTempEdificio, &inside}}) {
+        const std::wstring* text = vars.FindNoCase(key);
+        if (!text || !ReadNumberText(*text, *value)) {
+            WriteLog(
+                L"WARNING - batch preparation: the heated building \"{}\" gives no {} (\"{}\"); its heating need is "
+                L"not worked out",
+                PeekText(vars, keys::kName, L""), key, text ? *text : std::wstring());
+            return;
+        }
+    }
     // H = P / (Tb - Te): with the inside design temperature not above the outside one there is
     // no heating design point; the need is then 0 rather than infinite or negative.
     float perKelvin = 0;
-    const float difference = inside - outside;
-    if (difference > 0 && std::isfinite(power / difference))
-        perKelvin = power / difference;
+    const float difference = static_cast<float>(inside) - static_cast<float>(outside);
+    if (difference > 0 && std::isfinite(static_cast<float>(power) / difference))
+        perKelvin = static_cast<float>(power) / difference;
     else
         WriteLog(L"WARNING - batch preparation: TEMP_EDIFICIO {:g} K is not above proj_temp {:g} K; heating need 0",
-                 static_cast<double>(inside), static_cast<double>(outside));
+                 inside, outside);
 
-    data.buildingArea = vars.GetFloat(keys::kSupEdificio, 0);
-    data.webPowerRIS = power / 1000;
+    data.buildingArea = PeekFloat(vars, keys::kSupEdificio, 0);
+    data.webPowerRIS = static_cast<float>(power) / 1000;
     data.webFrazRIS = 100;
 
     std::vector<float> tmed;
-    ParseFloatList(vars.Get(keys::kTmed, L""), tmed);
+    ParseFloatList(PeekText(vars, keys::kTmed, L""), tmed);
     if (tmed.size() > 12) {
         WriteLog(L"WARNING - batch preparation: Tmed has {} values, not 12; heating need not computed",
                  static_cast<int>(tmed.size()));
@@ -132,7 +148,7 @@ void heatingNeed(Vars& vars, BatchPrepData& data)
     std::wstring months = L"(";
     float sum = 0;
     for (size_t i = 0; i < tmed.size(); ++i) {
-        const float d = inside - tmed[i] - 273.15f;
+        const float d = static_cast<float>(inside) - tmed[i] - 273.15f;
         const float q = d > 3.0f ? d * perKelvin * kDaysInMonth[i] * 24 : 0.0f;
         sum += q;
         months += FormatFloat(q * 3600);
@@ -152,8 +168,8 @@ bool BatchBuildingRule(Vars& vars, const std::wstring& group, BatchPrepData& dat
     if (group == L"BUILDING_HEATING")
         heatingNeed(vars, data);
 
-    const std::wstring type = vars.Get(L"BUILDINGTYPE", L"");
-    std::wstring maker = Trim(vars.Get(keys::kManufacturer, L""), L" ");
+    const std::wstring type = PeekText(vars, L"BUILDINGTYPE", L"");
+    std::wstring maker = Trim(PeekText(vars, keys::kManufacturer, L""), L" ");
     if (maker.empty())
         maker = GetLanguageString(txt::Generico);
     if (type.empty() || maker.empty())
@@ -162,6 +178,6 @@ bool BatchBuildingRule(Vars& vars, const std::wstring& group, BatchPrepData& dat
     Vars item;
     if (id <= 0 || !LoadObjectVars(*data.db, item, id))
         return true;
-    vars.Set(keys::kUg, item.Get(keys::kUg, L""));
+    SetKeepingSpelling(vars, keys::kUg, PeekText(item, keys::kUg, L""));
     return false;
 }

@@ -11,9 +11,10 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "document/objects/ItemCatalogue.h"
 #include "document/objects/Object.h"
-#include "document/project/SolarDoc.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
 
 #include <unordered_map>
 #include <utility>
@@ -56,9 +57,17 @@ void chimneySegments(CommonDb& db, SolarDoc& sub)
     std::vector<SolarObject*> segments;
     SolarDoc::FindObjectsByVar(&sub, keys::kSolarType, L"PYRX_CHIM_SEGM", segments, true);
     for (SolarObject* segment : segments) {
+        // Each floor keeps its own rise and length; one it lacks (a module saved before its page
+        // was passed) is its catalogue item's, never an empty one.
         Vars own;
-        own.Set(keys::kAltezza, segment->varsDbObj.Get(keys::kAltezza, L""));
-        own.Set(keys::kSviluppo, segment->varsDbObj.Get(keys::kSviluppo, L""));
+        const Vars catalogue = ItemCatalogueValues(db, *segment);
+        for (const wchar_t* key : {keys::kAltezza, keys::kSviluppo}) {
+            const std::wstring* value = segment->varsDbObj.FindNoCase(key);
+            if (!value)
+                value = catalogue.FindNoCase(key);
+            if (value)
+                own.Set(key, *value);
+        }
         segment->varsDbObj = terminal->varsDbObj;
         segment->varsDbObj.Merge(own);
     }
@@ -72,8 +81,8 @@ void connectionPipes(CommonDb& db, SolarDoc& sub)
     bool first = true;
     for (SolarObject* pipe : pipes) {
         Vars& vars = pipe->varsDbObj;
-        const std::wstring configuration = vars.Get(keys::kConfDraw, L"");
-        const std::wstring maker = vars.Get(keys::kManufacturer, L"");
+        const std::wstring configuration = PeekText(vars, keys::kConfDraw, L"");
+        const std::wstring maker = PeekText(vars, keys::kManufacturer, L"");
         if (!configuration.empty() && !maker.empty()) {
             const int id = FindObjid(db, maker, configuration);
             Vars item;
@@ -103,7 +112,7 @@ void fuelConstituents(CommonDb& db, SolarDoc& sub)
     if (fuels.empty())
         return;
     Vars& fuel = fuels.front()->varsDbObj;
-    const std::wstring fraction = fuel.Get(keys::kFraction, L"");
+    const std::wstring fraction = PeekText(fuel, keys::kFraction, L"");
     if (fraction.empty())
         return;
     StringArray items;
@@ -136,13 +145,13 @@ void BatchFlueRefreshObject(SolarObject& item, BatchPrepData& data)
 {
     CommonDb& db = *data.db;
     Vars& vars = item.varsDbObj;
-    const std::wstring name = vars.Get(keys::kName, L"");
-    const std::wstring maker = vars.Get(keys::kManufacturer, L"");
+    const std::wstring name = PeekText(vars, keys::kName, L"");
+    const std::wstring maker = PeekText(vars, keys::kManufacturer, L"");
 
     if (item.object && item.object->vars.Contains(keys::kQueryName)) {
         std::wstring query = item.object->vars.Read().values[item.object->vars.IndexOf(keys::kQueryName)];
         if (!query.empty()) {
-            const std::wstring wall = vars.Get(keys::kWall, L"");
+            const std::wstring wall = PeekText(vars, keys::kWall, L"");
             if (!wall.empty())
                 query += L" INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='WALL' AND varvalue=" +
                          QuoteSqlText(wall);

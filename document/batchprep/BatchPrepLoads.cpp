@@ -4,6 +4,7 @@
 #include "document/batchprep/BatchPrep.h"
 
 #include "catalogue/CommonDb.h"
+#include "catalogue/ItemValues.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
@@ -38,17 +39,17 @@ void setFloat(Vars& vars, const std::wstring& name, float value)
 // a load made by the wizard. True when the load stops.
 bool hotWaterNeed(CommonDb& db, Vars& vars)
 {
-    const std::wstring link = vars.Get(L"linkCaricoACS", L"");
+    const std::wstring link = PeekText(vars, L"linkCaricoACS", L"");
     if (link.empty())
         return true;
     Vars catalogue;
-    if (!LoadObjectByName(db, catalogue, vars.Get(keys::kManufacturer, L""), link))
+    if (!LoadObjectByName(db, catalogue, PeekText(vars, keys::kManufacturer, L""), link))
         return true;
-    ObjectOverCatalogue(vars, catalogue);
+    ObjectOverCatalogue(vars, DesignValues(catalogue));
     vars.Remove(L"NUMPERSONE");
 
-    const float users = vars.GetFloat(keys::kNumPersone, 0);
-    float perUser = vars.GetFloat(keys::kGgLoad, 0);
+    const float users = PeekFloat(vars, keys::kNumPersone, 0);
+    float perUser = PeekFloat(vars, keys::kGgLoad, 0);
     if (link == L"Abitazione.") {
         perUser = users > 0 ? CalcDhwDailyVolume(users) / users : 0.0f;
         setFloat(vars, L"GG_LOAD", perUser);
@@ -56,13 +57,13 @@ bool hotWaterNeed(CommonDb& db, Vars& vars)
     const float total = perUser * users;
     setFloat(vars, L"GG_LOADTOT", total);
 
-    float qhw =
-        (vars.GetFloat(keys::kTempACS, 0) - vars.GetFloat(keys::kTempAfredda, 0)) * total * kWaterHeat / kJoulePerKwh;
+    float qhw = (PeekFloat(vars, keys::kTempACS, 0) - PeekFloat(vars, keys::kTempAfredda, 0)) * total * kWaterHeat /
+                kJoulePerKwh;
     if (!(qhw > 0))
         qhw = 0;
     setFloat(vars, L"QHW", qhw);
 
-    float e = vars.GetFloat(keys::kNerw, 0);
+    float e = PeekFloat(vars, keys::kNerw, 0);
     if (e <= 0)
         e = 1;
     const float qer = qhw / e;
@@ -70,7 +71,7 @@ bool hotWaterNeed(CommonDb& db, Vars& vars)
     setFloat(vars, L"QER", qer);
     setFloat(vars, L"NERW", e);
 
-    e = vars.GetFloat(keys::kNdw, 0);
+    e = PeekFloat(vars, keys::kNdw, 0);
     if (e <= 0)
         e = 1;
     const float qdw = qer / e;
@@ -79,7 +80,7 @@ bool hotWaterNeed(CommonDb& db, Vars& vars)
     setFloat(vars, L"QSW", qdw);
     setFloat(vars, L"NDW", e);
 
-    e = vars.GetFloat(keys::kNgnw, 0);
+    e = PeekFloat(vars, keys::kNgnw, 0);
     if (e <= 0 || e >= 1)
         e = 1;
     const float qgn = qdw / e;
@@ -108,19 +109,19 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
     if (data.fromWizard && hotWaterNeed(*data.db, vars))
         return true;
 
-    const float ngw = vars.GetFloat(keys::kNgw, 0);
-    const float qpw = vars.GetFloat(L"QPW", 0);
-    const bool typed = !Trim(vars.Get(keys::kKwhmese1, L"")).empty();
+    const float ngw = PeekFloat(vars, keys::kNgw, 0);
+    const float qpw = PeekFloat(vars, L"QPW", 0);
+    const bool typed = !Trim(PeekText(vars, keys::kKwhmese1, L"")).empty();
     float maxDaily = 0, annual = 0, sumEnergy = 0;
     for (int m = 0; m < 12; ++m) {
-        const float volume = vars.GetFloat(MonthNames()[m], 0);
+        const float volume = PeekFloat(vars, MonthNames()[m], 0);
         maxDaily = std::max(maxDaily, volume / kDaysInMonth[m]);
         annual += volume;
         if (ngw > 0) {
             const std::wstring typedName = fmt::format(L"kwhmese{}", m + 1);
             float energy;
             if (typed) {
-                energy = vars.GetFloat(typedName, 0);
+                energy = PeekFloat(vars, typedName, 0);
             } else {
                 energy = qpw * kDaysInMonth[m];
                 vars.Set(typedName, L" ");
@@ -129,13 +130,13 @@ bool BatchHotWaterRule(Vars& vars, BatchPrepData& data)
             vars.Set(fmt::format(L"kwhmeseu{}", m + 1), FormatFloatPrec(energy * ngw, 2));
         }
     }
-    vars.Set(keys::kRtfSolarWizCalc, vars.Get(keys::kSerie, L"") == L"ACS-11300" ? L"Acs_UniTs" : L"");
+    vars.Set(keys::kRtfSolarWizCalc, PeekText(vars, keys::kSerie, L"") == L"ACS-11300" ? L"Acs_UniTs" : L"");
     vars.Set(keys::kAnnuale, FormatFloatPrec(annual, 2));
     if (ngw > 0)
         vars.Set(L"QacsYutil", FormatFloatPrec(ngw * sumEnergy, 0));
     // 4 h of the largest daily volume; 1.162 Wh per litre and kelvin.
     data.webPowerACS =
-        (vars.GetFloat(keys::kTempACS, 0) - vars.GetFloat(keys::kTempAfredda, 0)) * maxDaily * 4 * 1.162f / 3600;
+        (PeekFloat(vars, keys::kTempACS, 0) - PeekFloat(vars, keys::kTempAfredda, 0)) * maxDaily * 4 * 1.162f / 3600;
     data.webFrazACS = 100;
     return false;
 }
@@ -144,11 +145,11 @@ void BatchCircuitRule(Vars& vars, BatchPrepData& data)
 {
     if (data.fromWizard)
         vars.Set(keys::kName, data.nameAuto);
-    vars.SetInt(keys::kBOptimizeFound, IsReservedName(vars.Get(keys::kName, L"")) ? 1 : 0);
-    data.percGlicole = vars.GetFloat(keys::kPercglicole, 0);
-    data.nameLiquid = vars.Get(L"NAME_LIQUID", L"");
-    data.tFreez = vars.Get(L"T_FREEZ", L"");
-    if (vars.Get(keys::kNoprev, L"").empty())
+    vars.SetInt(keys::kBOptimizeFound, IsReservedName(PeekText(vars, keys::kName, L"")) ? 1 : 0);
+    data.percGlicole = PeekFloat(vars, keys::kPercglicole, 0);
+    data.nameLiquid = PeekText(vars, L"NAME_LIQUID", L"");
+    data.tFreez = PeekText(vars, L"T_FREEZ", L"");
+    if (PeekText(vars, keys::kNoprev, L"").empty())
         vars.Set(keys::kNoprev, L"1");
 }
 
@@ -165,7 +166,7 @@ void BatchGlycolRule(Vars& vars, BatchPrepData& data)
     vars.SetFloat(keys::kThercondCalc, GlycolProperty(2, x, kGlycolTemperature));
     vars.SetFloat(keys::kHeatcapCalc, GlycolProperty(1, x, kGlycolTemperature) * 1000);
     vars.SetFloat(keys::kPercGlico, x);
-    if (vars.Get(keys::kNoprev, L"").empty())
+    if (PeekText(vars, keys::kNoprev, L"").empty())
         vars.Set(keys::kNoprev, L"1");
 }
 
@@ -175,7 +176,7 @@ void BatchHeatingLoadRule(Vars& vars, const std::wstring& group, BatchPrepData& 
     for (int m = 1; m <= 12; ++m) {
         if (m > 1)
             months += L",";
-        months += vars.Get(fmt::format(L"ggRisc{}", m), L"");
+        months += PeekText(vars, fmt::format(L"ggRisc{}", m), L"");
     }
     vars.Set(keys::kLoadMonth, months);
     if (data.fromWizard && group == L"LOAD_RBT")
@@ -184,13 +185,8 @@ void BatchHeatingLoadRule(Vars& vars, const std::wstring& group, BatchPrepData& 
 
 void BatchPoolRule(Vars& vars, BatchPrepData& data)
 {
-    if (data.fromWizard && vars.Get(L"CHECKPSC", L"") == L"true") {
-        vars.GetFloat(keys::kArea, 0);
-        vars.GetFloat(keys::kHmed, 0);
-        vars.GetFloat(L"volume", 0);
-    }
     // The name and the covers are the user's once set; only an empty one gets the default.
-    if (vars.Get(keys::kName, L"").empty())
+    if (PeekText(vars, keys::kName, L"").empty())
         vars.Set(keys::kName, L"1");
 
     auto monthList = [&vars](const wchar_t* prefix) {
@@ -198,7 +194,7 @@ void BatchPoolRule(Vars& vars, BatchPrepData& data)
         for (int m = 1; m <= 12; ++m) {
             if (m > 1)
                 list += L",";
-            list += vars.Get(fmt::format(L"{}{}", prefix, m), L"");
+            list += PeekText(vars, fmt::format(L"{}{}", prefix, m), L"");
         }
         return list + L")";
     };
@@ -206,7 +202,7 @@ void BatchPoolRule(Vars& vars, BatchPrepData& data)
     vars.Set(keys::kExpExt, monthList(L"es"));
     vars.Set(keys::kGgLoad, monthList(L"gu"));
     vars.Set(keys::kRicambio, monthList(L"ri"));
-    if (Trim(vars.Get(keys::kCoperture, L"")).empty())
+    if (Trim(PeekText(vars, keys::kCoperture, L"")).empty())
         vars.Set(keys::kCoperture, L"(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)");
 
     const std::wstring day = L"0  0  0  0  0  0  0  0  1  1  1  1  1  1  1  1  1  1  1  0  0  0  0  0";
@@ -216,12 +212,12 @@ void BatchPoolRule(Vars& vars, BatchPrepData& data)
     vars.Set(keys::kLoadWeekH, week + L")");
 
     std::vector<float> renewal;
-    if (!ParseFloatList(vars.Get(keys::kRicambio, L""), renewal))
+    if (!ParseFloatList(PeekText(vars, keys::kRicambio, L""), renewal))
         renewal.clear();
     float maxRenewal = 0;
     for (float v : renewal)
         if (std::isfinite(v))
             maxRenewal = std::max(maxRenewal, v);
-    data.webPowerPSC = (vars.GetFloat(keys::kTempRic, 0) - vars.GetFloat(keys::kTempAfredda, 0)) * maxRenewal * 1000 *
-                       1.162f / 3600 * 0.5f;
+    data.webPowerPSC = (PeekFloat(vars, keys::kTempRic, 0) - PeekFloat(vars, keys::kTempAfredda, 0)) * maxRenewal *
+                       1000 * 1.162f / 3600 * 0.5f;
 }

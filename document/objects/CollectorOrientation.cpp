@@ -74,7 +74,7 @@ bool GivePlacedCollectorItsOrientation(SolarObject& item)
     return true;
 }
 
-bool CollectorOrientationRefusal(const Vars& collector, std::wstring& sentence)
+bool CollectorOrientationRefusal(const Vars& collector, std::wstring& sentence, std::wstring* refusedKey)
 {
     // The captions of the collector page's rows: "Inclinazione", "Azimut".
     const std::pair<const wchar_t*, int> rows[] = {{keys::kInclinazColl1, txt::Tilt},
@@ -84,6 +84,8 @@ bool CollectorOrientationRefusal(const Vars& collector, std::wstring& sentence)
             continue;
         sentence = FormatLanguageString(txt::SolarCollectorHasNo,
                                         {valueOf(collector, keys::kName), GetLanguageString(caption)});
+        if (refusedKey)
+            *refusedKey = key;
         return true;
     }
     return false;

@@ -36,5 +36,6 @@ bool GivePlacedCollectorItsOrientation(SolarObject& item);
 
 // The sentence that refuses to calculate a collector (its variables as the calculation reads them)
 // without a tilt or an azimuth, naming the collector and the row of its page to give: true with
-// the sentence set, in the program's language; false when both are given.
-bool CollectorOrientationRefusal(const Vars& collector, std::wstring& sentence);
+// the sentence set, in the program's language (and key, when given, the key of that row:
+// inclinazColl1 or supAngAzim1); false when both are given.
+bool CollectorOrientationRefusal(const Vars& collector, std::wstring& sentence, std::wstring* key = nullptr);

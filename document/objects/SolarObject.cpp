@@ -1,6 +1,7 @@
 #include "document/objects/SolarObject.h"
 
 #include "catalogue/CommonDb.h"
+#include "catalogue/ItemValues.h"
 #include "catalogue/Items.h"
 #include "core/Formula.h"
 #include "core/Globals.h"
@@ -13,6 +14,7 @@
 #include "document/model/Model.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Flessibile.h"
+#include "document/objects/ItemCatalogue.h"
 #include "document/objects/Object.h"
 #include "document/objects/Quota.h"
 #include "document/project/Hooks.h"
@@ -217,7 +219,7 @@ bool SolarObject::SetQuery(const std::wstring& newQuery, const std::wstring& new
     QuietModelLoad() = 1;
     bool done = false;
     for (size_t i = start; i < candidates.size() && !done; ++i) {
-        done = object ? LoadObjectVars(TheCommonDb(), varsDbObj, candidates[i]) : BuildObject(candidates[i]);
+        done = object ? takeModel(candidates[i]) : BuildObject(candidates[i]);
         if (!done && !newNameSelect.empty())
             break;
     }
@@ -336,8 +338,22 @@ bool SolarObject::SetCandidate(int objid)
     if (!known)
         return false;
     if (object)
-        return LoadObjectVars(TheCommonDb(), varsDbObj, objid);
-    return BuildObject(objid);
+        return takeModel(objid);
+    if (!BuildObject(objid))
+        return false;
+    // The item's own values follow its new model, keeping what the model does not define.
+    if (!varsDbObj.IsEmpty())
+        TakeModelValues(varsDbObj, PlacedCatalogueValues(*this), true);
+    return true;
+}
+
+bool SolarObject::takeModel(int objid)
+{
+    Vars model;
+    if (!LoadObjectVars(TheCommonDb(), model, objid))
+        return false;
+    TakeModelValues(varsDbObj, DesignValues(model), true);
+    return true;
 }
 
 void SolarObject::ShowCalcWizard()

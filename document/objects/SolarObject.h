@@ -58,8 +58,11 @@ class SolarObject
     // points from solar_connections. On failure the design object is taken out of the scene and
     // destroyed again, object stays null and the result is false.
     bool BuildObject(int objid);
-    // Switches to candidate objid (false when it is not one): with a design object, its catalogue
-    // variables are loaded into varsDbObj; without one, BuildObject.
+    // Switches to candidate objid (false when it is not one): with a design object, the
+    // candidate's catalogue values are taken into varsDbObj as another model's
+    // (catalogue/ItemValues.h, TakeModelValues: the values the model does not define and the
+    // item's place stay); without one, BuildObject, and an item that holds values of its own takes
+    // the new design object's the same way.
     bool SetCandidate(int objid);
     void ShowCalcWizard();
     // QUERY_NAME of varsDbObj (added empty when missing) when it has at least 3 characters, else
@@ -72,4 +75,9 @@ class SolarObject
     // Sets the children of "varsDbObj" into varsDbObj and applies "object" to the design object.
     // False for a null node, a missing "object" or an object element that cannot be applied.
     bool LoadXml(const XmlNode* node);
+
+  private:
+    // Catalogue item objid's values taken into varsDbObj as another model's; false when it cannot
+    // be read.
+    bool takeModel(int objid);
 };

@@ -252,7 +252,10 @@ class CGridWnd
     // quantity-bound cell, "1e39") is not turned into a number: the cell shows it as it stands and
     // is marked refused (GridCell::refusedStored, the clause quoting it, as the cell's tip), GetValue
     // gives it back as it stands and SetVars refuses the cell, until a number is typed or set.
-    void ReadVars(Vars* vars, const std::wstring& prefix);
+    // A cell no variable fills keeps what it shows where keepUnfilled(its id) is true (another
+    // model chosen on a page shows its values beside the design values it does not define).
+    void ReadVars(Vars* vars, const std::wstring& prefix,
+                  const std::function<bool(const std::wstring& id)>& keepUnfilled = {});
     // Validates (colours and tips) and writes every named cell into vars: 1 all passed, 0 only
     // warnings, -1 an error or a missing required value.
     int SetVars(Vars* vars);
@@ -263,6 +266,11 @@ class CGridWnd
         std::wstring rowLabel, reason;
     };
     const Refusal& FirstRefusal() const { return m_firstRefusal; }
+    // A check of the page beyond the form's own (the calculation's rules for the item) refuses the
+    // value of cell id: marked as SetVars marks a refused cell, reason (a clause) as its tip and, when
+    // nothing was refused before, as the first refusal with its row. False, nothing marked, when the
+    // form has no such cell or its row or column is hidden.
+    bool RefuseCell(const std::wstring& id, const std::wstring& reason);
     void SetFloat(const std::wstring& id, float value);
     void SetDouble(const std::wstring& id, double value);
 

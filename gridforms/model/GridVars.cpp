@@ -151,7 +151,8 @@ void CGridWnd::forgetStoredRefusal(GridCell& cell)
         CellSetChoiceList(cell, cell.definition->choiceText);
 }
 
-void CGridWnd::ReadVars(Vars* vars, const std::wstring& prefix)
+void CGridWnd::ReadVars(Vars* vars, const std::wstring& prefix,
+                        const std::function<bool(const std::wstring& id)>& keepUnfilled)
 {
     if (!vars)
         return;
@@ -196,7 +197,7 @@ void CGridWnd::ReadVars(Vars* vars, const std::wstring& prefix)
     // What no variable filled goes back to the definition's value, so nothing of the object shown
     // before stays in the form.
     for (size_t i = 0; i < cells.size(); ++i)
-        if (holdsValue(*cells[i]) && !filled.count(cells[i].get()))
+        if (holdsValue(*cells[i]) && !filled.count(cells[i].get()) && !(keepUnfilled && keepUnfilled(idOf(*cells[i]))))
             resetToInitial(*cells[i]);
 }
 
@@ -248,6 +249,15 @@ void CGridWnd::refuseCell(GridCell& cell, const GridColour& colour, const std::w
     markCell(cell, colour, tip);
     if (m_firstRefusal.reason.empty())
         m_firstRefusal = {rowLabelOf(cell), reason};
+}
+
+bool CGridWnd::RefuseCell(const std::wstring& id, const std::wstring& reason)
+{
+    GridCell* cell = FindCell(id);
+    if (!cell || m_table.IsRowHidden(cell->top) || m_table.IsColHidden(cell->left))
+        return false;
+    refuseCell(*cell, configColour(L"colorErrInput", Vec4(1, 0.5, 0.5, 1)), capitalised(reason), uncapitalised(reason));
+    return true;
 }
 
 int CGridWnd::SetVars(Vars* vars)

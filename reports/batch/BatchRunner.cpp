@@ -24,6 +24,7 @@
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
 #include "document/project/InputRanges.h"
+#include "document/project/ItemChecks.h"
 #include "document/project/ProjectHeader.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/SubProjectKeys.h"
@@ -690,6 +691,18 @@ bool BatchRun::calcWork()
             (discipline ? discipline->title : std::wstring(L"calculation")) + L" (\"" + BatchSwitchKey(m_mode) + L"\")";
         if (!driver)
             return fail(L"the " + what + L" is not available in this program");
+        // An item the calculation refuses (a building without its town or the figures of its
+        // heating need, a collector without its tilt) is refused as its page refuses it, naming the
+        // item and the value, before the driver runs: nothing is written.
+        const SolarObject* refusedItem = nullptr;
+        if (const ItemRefusal refusal = FindCalculationRefusal(m_context.db, *m_sub, &refusedItem); refusal.Found()) {
+            m_driverRefused = true;
+            WriteLogText(L"ERROR - batch: item " + batch::FormatInt(refusedItem ? refusedItem->id : 0) + L": " +
+                         refusal.logged + L": " + refusal.sentence);
+            return fail(L"no case was calculated: " + refusal.sentence + L" (item " +
+                        batch::FormatInt(refusedItem ? refusedItem->id : 0) + L", " + refusal.key + L"; the " + what +
+                        L" of " + m_file + L"); nothing was changed");
+        }
         LogLineCapture driverLog;
         ClearSideFileFault();
         ClearRefusal();

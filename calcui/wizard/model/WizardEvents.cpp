@@ -11,6 +11,7 @@
 #include "catalogue/Climate.h"
 #include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
+#include "catalogue/ItemValues.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
 #include "catalogue/Units.h"
@@ -260,7 +261,31 @@ void WizardPage::productChoice()
             setStatus(WizardText(txt::ItemNotFoundInCatalogueValues, name));
         return;
     }
-    grid->ReadVars(&item, L"");
+    // The model's values under the keys the page reads; what the model does not define stays as
+    // the page shows it where it is a design value (a collector's tilt, azimuth and count, a pipe's
+    // lengths: no property of the model shown before), and so does the place of a building the
+    // page shows in a town. A property of the model shown before that this one lacks goes with it.
+    Vars model = DesignValues(item);
+    const bool keepPlace = grid->FindCell(keys::kTown) && !Trim(grid->GetValue(keys::kTown)).empty();
+    // A design choice the page shows (a building's place, a duct's lengths, a field's tilt) stays.
+    const auto kept = [this, keepPlace](const std::wstring& id) {
+        if (!IsDesignChoice(id))
+            return false;
+        if (IsPlaceKey(id))
+            return keepPlace;
+        return grid->FindCell(id) && !Trim(grid->GetValue(id)).empty();
+    };
+    Vars shown;
+    for (size_t i = 0; i < model.names.size(); ++i)
+        if (!kept(model.names[i]))
+            shown.Set(model.names[i], model.values[i]);
+    const Vars before = m_shownModel;
+    grid->ReadVars(&shown, L"",
+                   [&before, &kept](const std::wstring& id) { return kept(id) || !before.FindNoCase(id); });
+    m_shownModel = DesignValues(item);
+    // A heated building's power follows the design temperature of the town it keeps.
+    if (GridCell* outside = grid->FindCell(keys::kProjTemp); outside && grid->FindCell(keys::kPowHeat))
+        Recalculate(outside);
     for (const auto& c : grid->cells) {
         const std::wstring cid = c->attributes.texts[GA_ID];
         if (!cid.empty() && !c->attributes.texts[GA_QUERYNAME].empty())

@@ -223,6 +223,10 @@ class WizardPage : public GridOwner
     // while the page is shown and stored with the first commit that changes the item, so a page
     // gone through unchanged leaves the item as it was.
     Vars m_pageRecords;
+    // The design values of the catalogue model the page shows (its item's at loading, then each
+    // model chosen on the page): what another model chosen does not define stays on the page only
+    // when this one did not define it either (a design value, not the model's).
+    Vars m_shownModel;
     const std::wstring* loadedValue(const std::wstring& id) const;
 };
 

@@ -8,6 +8,7 @@
 
 #include "catalogue/CommonDb.h"
 #include "catalogue/FluidMixture.h"
+#include "catalogue/ItemValues.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
 #include "core/FilePaths.h"
@@ -19,9 +20,11 @@
 #include "core/Strings.h"
 #include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "document/objects/ItemCatalogue.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
+#include "document/project/ItemChecks.h"
 #include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
@@ -340,13 +343,15 @@ void WizardPage::LoadPageValues()
     // An item just placed from the catalogue tree holds no product of its own yet: the page shows
     // the catalogue item its design was built from, maker and model chosen in the lists.
     if (placedWithoutProduct()) {
-        Vars placed(*pageVars);
+        Vars placed(*edited);
+        TakeLackingValues(placed, DesignValues(*pageVars));
         grid->ReadVars(&placed, L"");
         buildFilters();
         buildProductList();
     }
     if (edited && isBuildingKind(Kind()))
         showPlaceOfItem(context.db, *grid, *edited);
+    m_shownModel = edited && object ? ItemCatalogueValues(context.db, *edited, *object) : Vars();
     // Figures derived from what was read show at once; they are what the page holds, not a change.
     showDerivedFigures();
     m_loadedValues.clear();
@@ -370,15 +375,33 @@ void WizardPage::LoadPageValues()
         bool ownPlace = false;
         for (const wchar_t* id : {L"state", L"country", L"town"})
             ownPlace = ownPlace || !readValue(*edited, id).empty();
+        // A NAME offered as a list is the building's catalogue model, not the project's name of it.
+        const GridCell* nameCell = grid->FindCell(keys::kName);
+        const bool nameIsModel = nameCell && (nameCell->Type() == L"combobox" || nameCell->Type() == L"comboboxfit");
         for (const auto& [cellId, field] : pairs) {
             const bool place = std::wstring(cellId) != L"NAME";
-            if (place && ownPlace)
+            if ((place && ownPlace) || (!place && nameIsModel))
                 continue;
             if (!field->empty() && (place || readValue(*edited, cellId).empty()))
                 grid->SetValue(cellId, *field);
         }
-        if (!ownPlace)
+        if (!ownPlace) {
             showProvinceOfTown(context.db, *grid);
+            // The project's town gives the building its figures (its design temperature), and a
+            // heated building's power follows them, as where the building is placed in it.
+            Vars town;
+            if (!building.place.town.empty() && grid->FindCell(keys::kProjTemp) &&
+                LoadTown(context.db, town, grid->GetValue(keys::kState), grid->GetValue(keys::kTown))) {
+                Vars figures;
+                for (size_t i = 0; i < town.names.size(); ++i)
+                    if (!EqualsNoCase(town.names[i], keys::kState) && !EqualsNoCase(town.names[i], keys::kCountry) &&
+                        !EqualsNoCase(town.names[i], keys::kTown))
+                        figures.Set(town.names[i], town.values[i]);
+                fillFrom(figures, L"");
+                if (grid->FindCell(keys::kPowHeat))
+                    Recalculate(grid->FindCell(keys::kProjTemp));
+            }
+        }
     }
     // A mixture's fraction may go as far as its curves reach.
     if (kind == L"Liquid" || kind == L"Glycol") {
@@ -496,11 +519,16 @@ int WizardPage::ValidatePage(bool copyChecked)
     const bool otherItem = noProductYet || (grid->FindCell(keys::kManufacturer) && changed(L"MANUFACTURER", maker)) ||
                            (grid->FindCell(keys::kName) && changed(L"NAME", name));
     if (otherItem) {
+        // The chosen model's values under the keys the item is read by; what it does not define,
+        // and the place of a building that names its town, stay the item's.
         const int objid = FindObjid(context.db, maker, name);
         Vars item;
-        if (objid > 0 && LoadObjectVars(context.db, item, objid))
-            for (size_t i = 0; i < item.names.size(); ++i)
-                storeValue(candidate, item.names[i], item.values[i]);
+        if (objid > 0 && LoadObjectVars(context.db, item, objid)) {
+            const Vars oldModel = object ? ItemCatalogueValues(context.db, candidate, *object) : Vars();
+            TakeModelValues(candidate, DesignValues(item), true, &oldModel);
+            if (const std::wstring* type = candidate.FindNoCase(keys::kSolarType); type && *type == L"BUILDING_HEATING")
+                WorkOutHeatedBuildingPower(candidate);
+        }
     }
     Vars written(candidate);
     const int r = grid->SetVars(&written);
@@ -550,6 +578,34 @@ int WizardPage::ValidatePage(bool copyChecked)
             Ui().MessageBox(refusal, GetLanguageString(txt::Tovra3D), MB_OK);
             setStatus(refusal);
             return 0;
+        }
+    }
+    // What the calculation refuses in the item's values (ItemChecks.h) the page refuses too, naming
+    // its row, as the unattended run would refuse the project: the values it would store, with what
+    // the item lacks of its catalogue item, are checked by the run's own rules.
+    if (sub && object && grid) {
+        Vars values(candidate);
+        TakeLackingValues(values, ItemCatalogueValues(context.db, candidate, *object));
+        const ItemRefusal refused = FindItemRefusal(sub->typeKey, values);
+        if (refused.Found()) {
+            const std::wstring* held = values.FindNoCase(refused.key);
+            const bool empty = !held || Trim(*held).empty();
+            const std::wstring reason = empty ? GetLanguageString(txt::ValueIsRequired) : refused.sentence;
+            // An item that holds no value there: its row shows none (not the form's starting
+            // value), and whatever is typed into it is the designer's value.
+            if (empty && grid->FindCell(refused.key) && !Trim(grid->GetValue(refused.key)).empty() &&
+                !changed(refused.key, grid->GetValue(refused.key))) {
+                Vars blank;
+                blank.Set(refused.key, L" ");
+                grid->ReadVars(&blank, L"", [](const std::wstring&) { return true; });
+                for (auto& [id, text] : m_loadedValues)
+                    if (id == refused.key)
+                        text = grid->GetValue(refused.key);
+            }
+            if (grid->RefuseCell(refused.key, reason)) {
+                WriteLogText(L"The page " + pagePath + L" is refused as the calculation refuses it: " + refused.logged);
+                return -1;
+            }
         }
     }
     // Commit.
@@ -771,7 +827,9 @@ void WizardPage::buildFilters()
 void WizardPage::buildProductList()
 {
     GridCell* cell = grid->FindCell(keys::kName);
-    if (!cell)
+    // The products are offered one per line in a list cell; a text cell shows one text, never the
+    // catalogue's rows run together.
+    if (!cell || (cell->Type() != L"combobox" && cell->Type() != L"comboboxfit"))
         return;
     const std::wstring sel = FirstNotEmpty({readValue(m_pageRecords, L"QUERY_NAME"), readValue(*edited, L"QUERY_NAME")});
     if (sel.empty() || !IsSingleReadOnlySelect(sel))

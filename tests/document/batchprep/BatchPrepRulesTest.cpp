@@ -204,19 +204,40 @@ TEST_F(BatchPrepRulesTest, WallIsQuotedIntoTheQuery)
     EXPECT_EQ(emptyQuery->varsDbObj.GetText(L"QUERY_NAME"), L"mine");
 }
 
+// A chimney module saved with its catalogue reference alone (dropped and saved before its page was
+// passed) keeps its own module's rise and length, its catalogue item's (3 m and 3.1 m), beside the
+// terminal module's other values; never an empty one, nor the terminal's 6 m.
+TEST_F(BatchPrepRulesTest, AChimneyModuleWithoutValuesOfItsOwnKeepsItsCataloguesLengths)
+{
+    SolarDoc sub{nullptr, L"pyr-x", L"3d", L"Home", L"P"};
+    PlaceItem(sub, 1, L"PYRX_CHIM_SEGM_TER", {{L"NAME", L"Terminale"}, {L"ALTEZZA", L"6"}, {L"RT", L"0.2"}},
+              L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM_TER");
+    SolarObject* module = PlaceItem(sub, 2, L"PYRX_CHIM_SEGM", {}, L"PYRX_CHIMNEY", L"PYRX_CHIM_SEGM",
+                                    {{L"ALTEZZA", L"3"}, {L"SVILUPPO", L"3.1"}});
+    sub.PreparaDatiBatch(false, testsupport::ProgramContext());
+    EXPECT_EQ(module->varsDbObj.GetText(L"ALTEZZA"), L"3");
+    EXPECT_EQ(module->varsDbObj.GetText(L"SVILUPPO"), L"3.1");
+    EXPECT_EQ(module->varsDbObj.GetText(L"RT"), L"0.2");
+}
+
 TEST_F(BatchPrepRulesTest, BuildingWithoutTypeStopsBeforeTheFlueRefresh)
 {
     AddItem({{L"NAME", L"Casa"}, {L"MANUFACTURER", L"Generico"}, {L"UG", L"1.1"}});
     SolarDoc sub{nullptr, L"pyr-x", L"3d", L"Home", L"P"};
-    SolarObject* untyped =
-        PlaceItem(sub, 1, L"BUILDING", {{L"manual", L"true"}}, L"BUILDING", L"BUILDING", {{L"QUERY_NAME", L"q"}});
-    SolarObject* typed = PlaceItem(sub, 2, L"BUILDING_COOLING", {{L"manual", L"true"}, {L"BUILDINGTYPE", L"Casa"}},
-                                   L"BUILDING", L"BUILDING", {{L"QUERY_NAME", L"q"}});
+    // The flue refresh narrows the design object's query by the item's wall; the building
+    // without a type gets no refresh (its query, taken from its catalogue item, stays "q").
+    SolarObject* untyped = PlaceItem(sub, 1, L"BUILDING", {{L"manual", L"true"}, {L"WALL", L"Doppia"}}, L"BUILDING",
+                                     L"BUILDING", {{L"QUERY_NAME", L"q"}});
+    SolarObject* typed =
+        PlaceItem(sub, 2, L"BUILDING_COOLING", {{L"manual", L"true"}, {L"BUILDINGTYPE", L"Casa"}, {L"WALL", L"Doppia"}},
+                  L"BUILDING", L"BUILDING", {{L"QUERY_NAME", L"q"}});
     sub.PreparaDatiBatch(false, testsupport::ProgramContext());
-    EXPECT_FALSE(untyped->varsDbObj.Contains(L"QUERY_NAME"));
+    const std::wstring narrowed =
+        L"q INTERSECT SELECT DISTINCT(objid) FROM objects WHERE varname='WALL' AND varvalue='Doppia'";
+    EXPECT_NE(untyped->varsDbObj.Get(L"QUERY_NAME", L""), narrowed);
     EXPECT_FALSE(untyped->varsDbObj.Contains(L"UG"));
     EXPECT_EQ(typed->varsDbObj.GetText(L"UG"), L"1.1");
-    EXPECT_EQ(typed->varsDbObj.GetText(L"QUERY_NAME"), L"q");
+    EXPECT_EQ(typed->varsDbObj.GetText(L"QUERY_NAME"), narrowed);
     EXPECT_FALSE(typed->varsDbObj.Contains(L"HEAT_REQ_BUILD"));
     EXPECT_TRUE(IsReservedName(L"Canale da calcolo"));
 }

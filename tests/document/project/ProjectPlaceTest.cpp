@@ -131,6 +131,15 @@ const PlaceCase kPlaceCases[] = {
      L"Milano",
      L"MI",
      {}},
+    // The heated building of the cascade sample, moved from Milano to Aosta (design temperature
+    // 263.15 K): its design power follows, 0.8 x 2834.8 x (293.15 - 263.15) = 68035.2 W.
+    {"AHeatedBuildingsPowerFollowsTheTown",
+     "BoilerCascadeBuilding.tovra",
+     {L"Italia", L"", L"AO", L"Aosta", L"", L""},
+     true,
+     L"Aosta",
+     L"AO",
+     {{L"proj_temp", 263.15}, {L"POW_HEAT", 68035.2}}},
     // A town the towns table does not hold has no climate to give: the buildings keep theirs.
     {"ATownTheTableDoesNotHold",
      "FlueSystemFull.tovra",

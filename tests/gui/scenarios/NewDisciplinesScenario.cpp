@@ -4,7 +4,8 @@
 // items to add, in the program's language, without a path or a key, and the results button stays
 // grey), the items the model leaves to the designer dragged from the catalogue tree onto the
 // design, the project panel's "Calcolo" with its wizard gone through (a value the catalogue leaves
-// to the designer named by the message, then typed on its page), and the results window read: every
+// to the designer asked for by its page, which refuses Avanti naming its row, then typed on it), and
+// the results window read: every
 // model leads to a calculation once its items are placed, its figures in the units the samples show,
 // and its verdict with its reasons those of the unattended run of the project saved.
 
@@ -49,9 +50,9 @@ struct Discipline {
     const wchar_t* unit;                         // the unit it shows beside it ("" none)
     std::function<std::wstring()> before;        // what the message says before the items are placed
     const wchar_t* unitCell = L"";               // the cell that shows the unit ("" the figure's own)
-    // What the catalogue leaves to the designer once the items are placed: the message of a
-    // calculation with the wizard's pages unchanged (empty: none), and the cell of the page kind
-    // where the designer types the value.
+    // What the catalogue leaves to the designer once the items are placed: what the page of that
+    // kind says when it refuses Avanti without it (empty: none), and the cell of the page where the
+    // designer types the value.
     std::function<std::wstring()> placedLacks = nullptr;
     const wchar_t* pageKind = L"";
     const wchar_t* cell = L"";
@@ -201,17 +202,33 @@ TEST_P(NewDisciplines, StartFromNewCalculateBeforeAndAfterPlacingTheItems)
     ShowPanelPageOf(FindFirst<panelui::ProjectButtonPanel>(Frame()), 8, true);
 
     // Calcolo with the placed items as the catalogue gives them: a value the catalogue cannot know
-    // is named, with the page where it is given, and nothing is calculated.
+    // is asked for by its page, which refuses Avanti naming the page and the row, as the run
+    // refuses the project; the designer gives the wizard up and nothing is calculated.
     if (d.placedLacks) {
         auto* panel = FindFirst<panelui::ProjectButtonPanel>(Frame());
         ASSERT_NE(panel, nullptr);
-        const SeenDialog pages = WhenDialogShows<WizardDialog>([](WizardDialog& dialog) { NextToFinish(dialog); });
-        const SeenDialog message = WhenMessageBoxShows(GetLanguageString(1699), wxID_OK, [&](const wxRect&) {
-            Step("the message once the items are placed");
+        std::wstring said, left;
+        const SeenDialog pages = WhenDialogShows<WizardDialog>([&](WizardDialog& dialog) {
+            NextToTheLastPage(dialog, [&](WizardDialog& shown) {
+                if (!shown.CurrentPage() || shown.CurrentPage()->Kind() != d.pageKind)
+                    return true;
+                const SeenDialog box = WhenMessageBoxShows(
+                    GetLanguageString(txt::InvalidDataCorrectHighlighted), wxID_OK,
+                    [&](const wxRect&) { Step("the page asks for the value the catalogue cannot know"); });
+                EXPECT_TRUE(Click(shown.NextButton()));
+                EXPECT_TRUE(Pump([&] { return box->ended; }, 10000)) << "no message";
+                said = box->message.ToStdWstring();
+                // Without a window manager the closed box leaves the main window above the wizard.
+                shown.Raise();
+                PumpFor(200);
+                left = shown.CurrentPage() ? shown.CurrentPage()->Kind() : L"";
+                return false;
+            });
+            EXPECT_TRUE(Click(FindById(&dialog, wxID_CANCEL)));
         });
         ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
-        ASSERT_TRUE(Pump([&] { return message->ended; }, 120000)) << "no message";
-        const std::wstring said = message->message.ToStdWstring();
+        ASSERT_TRUE(Pump([&] { return pages->ended; }, 120000)) << "the wizard did not close";
+        EXPECT_EQ(left, d.pageKind) << "the page was left";
         EXPECT_NE(said.find(d.placedLacks()), std::wstring::npos) << WideToUtf8(said);
         EXPECT_TRUE(sub.resultMaps.empty()) << "a case of a plant that lacks a value";
     }
@@ -313,32 +330,78 @@ TEST_P(NewDisciplines, StartFromNewCalculateBeforeAndAfterPlacingTheItems)
 
 const Discipline kDisciplines[] = {
     // The flue model names the four items it lacks; its placing is the flue day's.
-    {"Flue", "Camini", "Impianto fumario", "pyr-x", {}, true, L"", L"",
-     [] { return Lacks({txt::Appliance, txt::Chimney_24692, txt::ChimneyBase, txt::Terminal}); }},
+    {"Flue",
+     "Camini",
+     "Impianto fumario",
+     "pyr-x",
+     {},
+     true,
+     L"",
+     L"",
+     [] {
+         return Lacks({txt::Appliance, txt::Chimney_24692, txt::ChimneyBase, txt::Terminal});
+     }},
     // The solar model lacks its collectors and its store: without a store no load gets any solar
     // share, and the message names both (once a store is placed, a plant without collectors is
     // calculated with the collector the catalogue offers first).
-    {"Solar", "Solare", "Impianto solare", "solar",
-     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L"FacsY", L"",
-     [] { return Lacks({txt::SolarCollector_31110, txt::StorageTank}); }, L"", nullptr, L"", L"", "", "/c"},
+    {"Solar",
+     "Solare",
+     "Impianto solare",
+     "solar",
+     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}},
+     true,
+     L"FacsY",
+     L"",
+     [] {
+         return Lacks({txt::SolarCollector_31110, txt::StorageTank});
+     },
+     L"",
+     nullptr,
+     L"",
+     L"",
+     "",
+     "/c"},
     // The room and its units are in the model: the duct is the designer's.
     // The static pressure at the duct's end, in pascal as the sample shows it.
-    {"AirDuct", "Diffusione aria", "Canale microforato", "veltar", {{"Canali microforati", "Canali microforati"}}, false,
-     L"RISC_PressStJ", L"[Pa]", [] { return Lacks({txt::MicroPerforatedDuct}); }, L"RISC_PressSt_text"},
+    {"AirDuct",
+     "Diffusione aria",
+     "Canale microforato",
+     "veltar",
+     {{"Canali microforati", "Canali microforati"}},
+     false,
+     L"RISC_PressStJ",
+     L"[Pa]",
+     [] { return Lacks({txt::MicroPerforatedDuct}); },
+     L"RISC_PressSt_text"},
     // The hybrid plant lacks its solar collectors and its store; the collector placed from the
     // catalogue does not say how many of it the field has: the designer types four on its page.
     // The solar part of the hot water, a year, in kWh as the sample shows it.
-    {"EquationPlant", "Impianti", "Impianto a equazioni", "equation",
-     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}}, true, L"EnSolarAcsY",
-     L"[kWh]", [] { return Lacks({txt::SolarCollector_31110, txt::StorageTank}); }, L"EnSolarAcs_text",
+    {"EquationPlant",
+     "Impianti",
+     "Impianto a equazioni",
+     "equation",
+     {{"Collettori solari", "Collettori solari"}, {"Accumuli", "Accumuli a un serpentino"}},
+     true,
+     L"EnSolarAcsY",
+     L"[kWh]",
      [] {
-         return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartSolar),
-                                   {L"SOLIS F20", GetLanguageString(txt::NumberOfCollectors)});
+         return Lacks({txt::SolarCollector_31110, txt::StorageTank});
      },
-     L"SolarColl", L"numColl1", "4", "/ce"},
+     L"EnSolarAcs_text",
+     [] { return L"riga «" + GetLanguageString(txt::NumberOfCollectors) + L"»: valore richiesto"; },
+     L"SolarColl",
+     L"numColl1",
+     "4",
+     "/ce"},
     // One room of the two its mean temperature averages.
-    {"Simulation", "Simulazioni", "Simulazione di locali", "sim", {{"Componenti di simulazione", "Locali"}}, false,
-     L"Tmedia_graph_lastVal_um", L"\u00B0C",
+    {"Simulation",
+     "Simulazioni",
+     "Simulazione di locali",
+     "sim",
+     {{"Componenti di simulazione", "Locali"}},
+     false,
+     L"Tmedia_graph_lastVal_um",
+     L"\u00B0C",
      [] {
          return FormatLanguageText(GetLanguageString(txt::CalculationCannotStartFormula),
                                    {L"Tmedia", L"T_2", 2, L"Locale riscaldato"});

@@ -1,6 +1,7 @@
 // The catalogue tree a sub-project offers: a group shows for the kinds of sub-project its items
-// list in GROUP_MODULES (for every kind when they list none), and with it every row below it; a
-// group of another discipline is left out with its rows.
+// list in GROUP_MODULES (for every kind when they list none), and with it every row below it whose
+// items list no other kinds in TYPE_MODULES; a group of another discipline is left out with its
+// rows.
 
 #include "view3d/tree/model/CatalogTree.h"
 
@@ -113,6 +114,68 @@ TEST_F(CatalogTreeCaptionTest, TheLanguageFormOfAnyItemComesBeforeThePlainForm)
     const std::map<std::wstring, std::wstring> expected = {
         {L"G", L"Group"}, {L"BOTH", L"Both"}, {L"PLAIN", L"Solo"}, {L"NONE", L"NONE"}};
     EXPECT_EQ(captions, expected);
+}
+
+// A kind offered to some of its group's sub-projects only: the buildings' group is shown to solar
+// plants and flue systems (where a boiler cascade reads a heated building's heating need), its
+// residential building (TYPE_MODULES) to solar plants only, its heated building wherever the group
+// is.
+class CatalogTreeKindFilter : public projtest::SmallCatalogueTest
+{
+};
+
+TEST_F(CatalogTreeKindFilter, AKindListingItsModulesIsShownToThemOnly)
+{
+    AddItem({{L"NAME", L"Edificio residenziale"},
+             {L"GROUP", L"BUILDING"},
+             {L"SOLAR_TYPE", L"BUILDING"},
+             {L"GROUP_MODULES", L"solar;pyr-x"},
+             {L"TYPE_MODULES", L"solar"}});
+    AddItem({{L"NAME", L"Edificio riscaldato"},
+             {L"GROUP", L"BUILDING"},
+             {L"SOLAR_TYPE", L"BUILDING_HEATING"},
+             {L"GROUP_MODULES", L"solar;pyr-x"}});
+    ASSERT_TRUE(CreateMenuTable(TheCommonDb()));
+    const struct {
+        const wchar_t* typeKey;
+        std::set<std::wstring> shown;
+    } cases[] = {{L"solar", {L"BUILDING", L"BUILDING_HEATING"}}, {L"pyr-x", {L"BUILDING_HEATING"}}, {L"veltar", {}}};
+    for (const auto& c : cases) {
+        std::vector<CatalogTreeRow> rows;
+        ASSERT_TRUE(ReadCatalogTree(L"solar_tree", rows));
+        CatalogTreeCaptions(L"solar_tree", c.typeKey, rows);
+        std::set<std::wstring> shown;
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (rows[i].parent != 0 && rows[i].shown)
+                shown.insert(rows[i].name);
+        EXPECT_EQ(shown, c.shown) << WideToUtf8(c.typeKey);
+    }
+}
+
+// On the shipped catalogue the heated building is offered where its heating need is read: to solar
+// and equation plants and to flue systems (a boiler cascade's); the residential building is not
+// offered to flue systems.
+class ShippedCatalogueTree : public projtest::ShippedCatalogueTest
+{
+};
+
+TEST_F(ShippedCatalogueTree, TheHeatedBuildingIsOfferedWhereItsHeatingNeedIsRead)
+{
+    const struct {
+        const wchar_t* typeKey;
+        bool heated, residential;
+    } cases[] = {{L"solar", true, true}, {L"equation", true, true}, {L"pyr-x", true, false}, {L"veltar", false, false}};
+    for (const auto& c : cases) {
+        std::vector<CatalogTreeRow> rows;
+        ASSERT_TRUE(ReadCatalogTree(L"solar_tree", rows));
+        CatalogTreeCaptions(L"solar_tree", c.typeKey, rows);
+        std::map<std::wstring, bool> shown;
+        for (size_t i = 1; i < rows.size(); ++i)
+            if (rows[static_cast<size_t>(rows[i].parent)].name == L"BUILDING")
+                shown[rows[i].name] = rows[i].shown;
+        EXPECT_EQ(shown[L"BUILDING_HEATING"], c.heated) << WideToUtf8(c.typeKey);
+        EXPECT_EQ(shown[L"BUILDING"], c.residential) << WideToUtf8(c.typeKey);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogTreeFilter, ::testing::ValuesIn(kFilterRows),

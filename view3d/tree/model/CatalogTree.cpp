@@ -11,9 +11,12 @@
 #include "core/Vars.h"
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/Connection.h"
+#include "document/objects/ItemCatalogue.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/Hooks.h"
+#include "document/project/ItemChecks.h"
+#include "document/project/ProjectPlace.h"
 #include "document/project/SolarDoc.h"
 #include "view3d/edit/model/DesignInteraction.h"
 #include "view3d/placement/model/PlacementList.h"
@@ -147,6 +150,12 @@ void CatalogTreeCaptions(const std::wstring& table, const std::wstring& typeKey,
                 while (!query.empty() && (query.back() == L';' || std::iswspace(query.back())))
                     query.pop_back();
                 caption = FirstValue(items, elements ? L"TYPOLOGY_CAPTION" : L"TYPE_CAPTION", query, {});
+                // A kind offered to some sub-projects of its group's only (the heated building,
+                // whose heating need a boiler cascade reads, among the flue system's groups).
+                if (!elements) {
+                    const std::wstring modules = FirstValue(items, L"TYPE_MODULES", query, {});
+                    row.shown = modules.empty() || ListsKey(modules, typeKey);
+                }
             }
         }
         if (!caption.empty())
@@ -239,6 +248,17 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
     }
     if (!item)
         return nullptr;
+    // A catalogue item whose figures the program cannot calculate with is not placed: the designer
+    // is told which figure, and the design stays as it was.
+    if (const ItemRefusal refused = FindPlacementRefusal(PlacedCatalogueValues(*item)); refused.Found()) {
+        WriteLogText(L"WARNING - the item dropped is refused: " + refused.logged);
+        if (m_sub.glView)
+            m_sub.glView->ForgetItem(item);
+        SolarDoc::DeleteObject(&m_sub, item, false);
+        if (onRefused)
+            onRefused(refused.sentence);
+        return nullptr;
+    }
     // The new item is made at the origin: its own points are no target.
     Connection* c = picker.PickConnection(x, y, 5, 5, item->object);
     if (c && c->joint) {
@@ -269,8 +289,14 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
             onRefused(m_list.refusal);
         return nullptr;
     }
+    // The item holds its catalogue item's values under the keys its page and the calculations read,
+    // so the page shows them, the project keeps them and a calculation reads them.
+    GiveItemItsCatalogueValues(*item);
     // A collector is never left lying flat for want of an orientation: it takes the placed
     // collector's, which its page shows.
     GivePlacedCollectorItsOrientation(*item);
+    // A building stands where the project stands.
+    if (m_sub.owner)
+        GiveBuildingTheProjectPlace(*m_sub.owner, *item);
     return item;
 }

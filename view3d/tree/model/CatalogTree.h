@@ -41,8 +41,9 @@ bool ReadCatalogTree(const std::wstring& table, std::vector<CatalogTreeRow>& row
 // a wall takes WALL_CAPTION, a typology TYPOLOGY_CAPTION. Each is read in its language form first
 // (name + "." + language code, as NAME.ENG), then plain; a row without one shows its name, and a
 // "#<id>" caption is a language text. A group whose GROUP_MODULES lists type keys (separated by
-// ';') that do not include typeKey is not shown, nor anything below it; an empty list, or a tree
-// without groups of its own (element_tree), shows everything.
+// ';') that do not include typeKey is not shown, nor anything below it, and so is a leaf whose
+// items' first TYPE_MODULES does not include it; an empty list, or a tree without groups of its own
+// (element_tree), shows everything.
 void CatalogTreeCaptions(const std::wstring& table, const std::wstring& typeKey, std::vector<CatalogTreeRow>& rows);
 
 // The catalogue query of row id of table; false for the root or when it cannot be read.
@@ -72,8 +73,10 @@ class CatalogDrag
     bool Begin(const std::wstring& table, int id, EditCamera& camera);
     // The drop at window point (x, y): the view back in its earlier mode, the item made from the
     // dragged query and attached to the connection point under the point (the side posed earlier
-    // of a joined pair) or put on the grid there, and handed to the placement list. Returns the
-    // item placed (null when nothing was made or the placement was refused).
+    // of a joined pair) or put on the grid there, and handed to the placement list. The item placed
+    // holds its catalogue item's values under their design keys (ItemCatalogue.h), a collector its
+    // placed orientation, a building the project's place. Returns the item placed (null when
+    // nothing was made or the placement was refused).
     SolarObject* Drop(int x, int y, EditPicker& picker, EditCamera& camera);
 
   private:
