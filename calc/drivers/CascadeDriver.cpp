@@ -343,6 +343,7 @@ void RegisterCascadeDriver()
     cascade.quoteSwitch = UnattendedSwitch{UnattendedMode::CascadeQuote, L"/pg", L"boiler cascade quote"};
     cascade.solutionTable = SolutionTableKind::CascadeSelection;
     cascade.quoteGroup = L"OFFER_DESIGN_TARQ";
+    cascade.quoteOnlyItsOwn = true;
     cascade.tableSuffix = L"_tarq";
     cascade.driver = &CalcoloTarq;
     // Only its unattended run selects a cascade: the windows say so, and how.

@@ -640,6 +640,7 @@ void RegisterFlueDriver()
     flue.solutionTable = SolutionTableKind::FloorChecks;
     flue.calcWritesResultsFile = true;
     flue.quoteAssemblesDesign = true;
+    flue.quoteOnlyItsOwn = true;
     flue.tableSuffix = L"_pyrx";
     flue.quoteExportsDxf = true;
     flue.designDrawing2D = true;

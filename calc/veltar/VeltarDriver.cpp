@@ -757,6 +757,7 @@ void RegisterVeltarDriver()
                     .unattended = UnattendedReading::ItsSwitches}};
     ducts.quoteSwitch = UnattendedSwitch{UnattendedMode::AirDuctQuote, L"/pm", L"air duct quote"};
     ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
+    ducts.quoteOnlyItsOwn = true;
     ducts.tableSuffix = L"_veltar";
     ducts.quoteExportsDxf = true;
     ducts.dxfOfDuctDevelopment = true;
