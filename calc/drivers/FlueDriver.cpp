@@ -542,10 +542,13 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
         // in the windows grew by as much a case).
         BuiltTree built;
         XmlTree& tree = built.tree;
-        const std::wstring path = SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
+        // Where the other calculations keep their exchange files (core/RunFolder.h): the run's own
+        // folder of an unattended run, the user's state folder for the window program; never the
+        // program folder. A folder that cannot be made is said with the file, as a full disk is.
+        const std::wstring path = ExchangeFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
                                   fmt::format(L"{}", static_cast<int>(k)) + L".xml";
         std::wstring writeError;
-        if (!buildAndSaveExport(tree, *sub, input, path, writeError)) {
+        if (!MakeExchangeFolder(path, writeError) || !buildAndSaveExport(tree, *sub, input, path, writeError)) {
             WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
             // A file the machine could not write is no fault of the design: an unattended run
             // fails on it and leaves the project as it was.

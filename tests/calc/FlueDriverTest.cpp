@@ -7,6 +7,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/FlueDriver.h"
+#include "core/RunFolder.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 
@@ -114,7 +115,7 @@ class FlueDriverTest : public SmallCatalogueTest
     }
     std::wstring exportPath(int k) const
     {
-        return AppFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + std::to_wstring(k) + L".xml";
+        return ExchangeFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + std::to_wstring(k) + L".xml";
     }
     std::string logText() const { return ReadFile(app.path() / "test.log"); }
     Vars& input(int k, const SolarObject* o) { return *sub.inputMaps.at(k).Find(o->id); }
