@@ -472,6 +472,12 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
         RefuseCalculation(kModule, missingObjects(*sub), missingObjectsMessage(*sub));
         return false;
     }
+    // A connecting pipe joined to nothing at one end (dropped beside the appliance's outlet) breaks
+    // the flue gas's path: the designer reads which pipe, not the library's refusal of the case.
+    if (const std::wstring loose = FlueUnconnectedPipe(*sub); !loose.empty()) {
+        RefuseCalculation(kModule, loose, loose);
+        return false;
+    }
     // 3. Generators per chimney (integer division).
     const int generatorsPerChimney = boilers / static_cast<int>(chimneys.size());
 

@@ -9,6 +9,10 @@
 #include "core/TextConv.h"
 #include "core/TextIds.h"
 #include "core/Vars.h"
+#include "document/objects/Connection.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
 
 #include <algorithm>
 #include <map>
@@ -157,5 +161,26 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
             return FormatLanguageString(
                 txt::CalculationTakesChimneyMade,
                 {howMany(chimneys, txt::ChimneyModuleChimneyModules), listed(chimneys), howMany(kind, caption)});
+    return std::wstring();
+}
+
+std::wstring FlueUnconnectedPipe(const SolarDoc& sub)
+{
+    for (const SolarObject* item : sub.items) {
+        if (!item || !item->object || item->object->connections.empty())
+            continue;
+        // The catalogue object's record tells the kind (the item's own set may not be read yet,
+        // an item just dropped); the name is the item's, else its catalogue object's.
+        const std::wstring type = valueOf(item->object->vars, keys::kSolarType);
+        if (type != L"PYRX_CONN_PIPE" && type != L"PYRX_CONN_PIPE_COAX")
+            continue;
+        const auto& points = item->object->connections;
+        if (std::all_of(points.begin(), points.end(), [](const Connection& c) { return c.GetPartner() != nullptr; }))
+            continue;
+        std::wstring name = valueOf(item->varsDbObj, keys::kName);
+        if (name.empty())
+            name = valueOf(item->object->vars, keys::kName);
+        return FormatLanguageString(txt::CalculationCannotStartConnecting, {name, FormatInt(item->id)});
+    }
     return std::wstring();
 }

@@ -1475,6 +1475,31 @@ TEST_F(BatchRun, CascadeSelectionWithoutCascadeItemsFails)
     EXPECT_TRUE(matching(R"(FlueSystem_\d+\.tovra)").empty());
 }
 
+// The flue sample with its pipe taken off the boiler's outlet (the two records of that joint gone,
+// as a pipe dropped beside the outlet is saved): the run names the pipe in the designer's words,
+// not the calculation library's refusal, and changes nothing.
+TEST_F(BatchRun, FlueCalculationNamesAPipeNotJoinedAtBothEnds)
+{
+    std::string text = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
+    for (const std::string joint : {"<joint object1=\"1,1\" object2=\"2,1\">", "<joint object1=\"2,1\" object2=\"1,1\">"}) {
+        const size_t from = text.find(joint);
+        ASSERT_NE(from, std::string::npos) << joint;
+        const size_t to = text.find("</joint>", from);
+        ASSERT_NE(to, std::string::npos);
+        text.erase(from, to + std::string("</joint>").size() - from);
+    }
+    const fs::path file = program.write("Projects/Unjoined.tovra", text);
+    EXPECT_EQ(run("/cc Projects/Unjoined.tovra"), 1);
+    EXPECT_NE(stderrText.find("Il calcolo non può partire: il tubo di collegamento «Canale Inox parete singola DN 80» "
+                              "(elemento 2) non è collegato da entrambe le parti"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_EQ(stderrText.find("SetSolutore"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("nothing was changed"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(file), text);
+    EXPECT_TRUE(matching(R"(Unjoined(_.*|-CALC\.json))").empty());
+}
+
 struct BadProject {
     const char* name;
     std::string content; // written over a copy of the flue sample
