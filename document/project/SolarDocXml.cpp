@@ -266,8 +266,15 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         try {
             loaded = item->LoadXml(node);
         } catch (const PlacementNumberError& e) {
-            sub->loadError = fmt::format(L"placed item {} at line {}: {}", id, static_cast<int>(XmlLineOf(node)),
-                                         Utf8ToWide(e.what()));
+            const int line = static_cast<int>(XmlLineOf(node));
+            sub->loadError = fmt::format(L"placed item {} at line {}: {}", id, line, Utf8ToWide(e.what()));
+            // For the designer in one language: the item, its line, the element and what it holds
+            // (the log keeps the reason in its own words).
+            const auto& strings = LanguageStrings();
+            const size_t text = static_cast<size_t>(txt::ItemAtLineIs);
+            sub->loadErrorShown = text < strings.size() && !strings[text].empty()
+                                      ? FormatLanguageText(strings[text], {id, line, e.text, e.element})
+                                      : sub->loadError;
             sub->loadRefusedNumber = true;
             return false;
         } catch (const std::exception& e) {

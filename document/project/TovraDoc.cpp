@@ -169,6 +169,9 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     const auto notXml = [&] {
         return refuse(problemText(txt::FileCannotBeRead, L"the file cannot be read or is not well-formed XML"));
     };
+    // A name that names no file (mistyped, moved since) is said to be missing, not damaged.
+    if (!FileExists(path) && !PathExists(path))
+        return refuse(problemText(txt::FileDoesNotExist, L"the file does not exist"));
     if (!tree.Load(path)) {
         if (!tree.refusal.empty())
             return refuse({tree.refusal,

@@ -527,6 +527,10 @@ bool BatchRun::load()
                     if (!m_sub->LoadXml(p))
                         return refuse(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
                                       L" cannot be read: " + m_sub->loadError);
+                    // Its names go into the case documents, which open with the project's tabs
+                    // ("Impianto solare", "Home") rather than with the type's key.
+                    XmlNode::ReadAttribute(p, "subprjname", m_sub->subName);
+                    XmlNode::ReadAttribute(p, "subprjparentname", m_sub->parentName);
                     m_loadedSubProject = true;
                 }
                 m_elements.push_back({p, type});

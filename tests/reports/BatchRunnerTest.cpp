@@ -145,6 +145,9 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
         EXPECT_EQ(XmlNode::GetName(info), L"info");
         EXPECT_EQ(XmlNode::GetAttribute(info, "description"), L"House & garden");
         XmlNode* project = XmlNode::FindChild(XmlNode::FindChild(tree.root, L"projects"), L"project");
+        // Named as the project's element: the document opens with its tabs, not the type's key.
+        EXPECT_EQ(XmlNode::GetAttribute(project, "subprjname"), L"Home");
+        EXPECT_EQ(XmlNode::GetAttribute(project, "subprjparentname"), L"Fumi");
         // The collected result elements: the boiler, and the solution table as it was read.
         EXPECT_EQ(
             XmlNode::GetChildText(XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars"), L"powerACS"),
