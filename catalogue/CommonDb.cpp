@@ -5,7 +5,9 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/CannotOpenDatabase.h"
+#include "core/texts/DatabaseQueryFailedNStatement.h"
+#include "core/texts/DatabaseStatementFailedNStatement.h"
 #include "platform/Files.h"
 
 #include <sqlite3.h>

@@ -3,7 +3,12 @@
 #include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/Discount.h"
+#include "core/texts/Discount1.h"
+#include "core/texts/Discount2.h"
+#include "core/texts/Discount3.h"
+#include "core/texts/DiscountIsFromSurcharge.h"
+#include "core/texts/OfRow.h"
 #include "reports/quote/QuoteKeys.h"
 
 namespace quote

@@ -21,7 +21,11 @@
 #include "core/Globals.h"
 #include "core/LanguageText.h"
 #include "core/Settings.h"
-#include "core/TextIds.h"
+#include "core/texts/BelowErrorLimit.h"
+#include "core/texts/BelowWarningLimit.h"
+#include "core/texts/InCooling.h"
+#include "core/texts/NoEntries.h"
+#include "core/texts/StaticPressurePaAbove.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #ifdef HELIQOR_PROGRAM
