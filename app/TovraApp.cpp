@@ -20,9 +20,12 @@
 #include "core/SeException.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
+#include "core/texts/Automatic.h"
+#include "core/texts/Error.h"
+#include "core/texts/TovraIsAlreadyOpenForThisUserBut.h"
+#include "core/texts/TovraIsAlreadyOpenForThisUserGo.h"
 #include "document/objects/Connection.h"
 #include "document/project/Persons.h"
 #include "platform/InstanceChannel.h"
@@ -338,9 +341,19 @@ int CTovraApp::initialize(const std::vector<std::wstring>& args, const ProgramSt
     // 10: the calculation library (its result is not needed to go on). An unattended run keeps its
     // side files, the library's among them, in a run folder of its own (core/RunFolder.h), so that
     // runs at the same time in this program folder never write over each other's.
+    // The window program's calculations keep theirs in the user's state folder, the library's log
+    // with the flue calculation's export files; a folder that cannot be made there is said by the
+    // calculation that needs it, naming it.
     if (cmd.knownSwitch)
         TakeRunFolder(GetLogFilePath());
-    Drvx_AP::CDravix_AP::InitSolver(SideFilesFolder() + logTitle);
+    std::wstring libraryFolder = SideFilesFolder();
+    if (cmd.kind == StartupCommand::Kind::Interactive || cmd.kind == StartupCommand::Kind::Open) {
+        libraryFolder = ExchangeFolder();
+        std::wstring fault;
+        if (!MakeExchangeFolder(libraryFolder + logTitle, fault))
+            WriteLogText(L"WARNING - the calculation library's log: " + fault);
+    }
+    Drvx_AP::CDravix_AP::InitSolver(libraryFolder + logTitle);
 
     // 11-14
     std::srand(platform::TickCount());

@@ -1,6 +1,5 @@
 #include "catalogue/ArchiveMenu.h"
 
-#include "core/TextIds.h"
 #include "core/LanguageText.h"
 #include "core/FilePaths.h"
 #include "core/Globals.h"
@@ -9,6 +8,8 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
+#include "core/texts/Error_31813.h"
+#include "core/texts/MakersArchiveHasMore.h"
 
 #include <fmt/xchar.h>
 

@@ -3,7 +3,6 @@
 #include "catalogue/ClimateKeys.h"
 #include "catalogue/Items.h"
 #include "catalogue/Towns.h"
-#include "core/TextIds.h"
 #include "core/LanguageText.h"
 #include "core/Globals.h"
 #include "core/ItemKeys.h"
@@ -13,6 +12,8 @@
 #include "core/UiServices.h"
 #include "core/Vars.h"
 #include "core/maths/StationInterpolator.h"
+#include "core/texts/Attention.h"
+#include "core/texts/EstimatedTimeToImport.h"
 
 #include <chrono>
 #include <fmt/xchar.h>

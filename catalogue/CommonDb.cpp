@@ -5,7 +5,9 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/CannotOpenDatabase.h"
+#include "core/texts/DatabaseQueryFailedNStatement.h"
+#include "core/texts/DatabaseStatementFailedNStatement.h"
 #include "platform/Files.h"
 
 #include <sqlite3.h>
@@ -16,6 +18,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <fmt/printf.h>
@@ -456,6 +459,7 @@ bool DbConnection::Open(const char* pathUtf8)
     // project's query would take a gigabyte at once), no statement be compiled beyond what a
     // catalogue query needs.
     limitStatements(db);
+    sqlite3_busy_handler(db, &DbConnection::waitForLock, this);
     // SQLite gives back cache memory above this (the hard bound of a query is its HeapGuard).
     sqlite3_soft_heap_limit64(kSqliteSoftHeapByteLimit);
     ExecText(L"PRAGMA synchronous=OFF");
@@ -482,6 +486,7 @@ bool DbConnection::OpenWritable(const char* pathUtf8)
     }
     db = handle;
     limitStatements(db);
+    sqlite3_busy_handler(db, &DbConnection::waitForLock, this);
     return true;
 }
 
@@ -908,6 +913,15 @@ class QueryWatchdog
         return true;
     }
 
+    // Moves the deadline of the query watched on db (a wait for another process's lock counts
+    // for nothing); nothing once the deadline has come.
+    void postpone(sqlite3* db, std::chrono::steady_clock::time_point deadline)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_armed && !m_fired && m_db == db)
+            m_deadline = deadline; // the thread waking at the old deadline waits for this one
+    }
+
     // Ends the watch and puts SQLite's heap limits back; true when the deadline came first.
     bool disarm()
     {
@@ -973,8 +987,9 @@ class BoundedRun
 {
   public:
     explicit BoundedRun(sqlite3* db)
-        : m_db(db), m_start(std::chrono::steady_clock::now()), m_heap(DbResult::HeapLimitBytes())
+        : m_db(db), m_start(std::chrono::steady_clock::now()), m_heap(DbResult::HeapLimitBytes()), m_outer(current())
     {
+        current() = this;
         m_work.limitPeriods = DbResult::StepLimit() / kProgressPeriod;
         m_work.deadline = m_start + std::chrono::milliseconds(DbResult::TimeLimitMs());
         sqlite3_progress_handler(db, kProgressPeriod, &countWork, &m_work);
@@ -989,6 +1004,19 @@ class BoundedRun
     {
         end();
         sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        current() = m_outer;
+    }
+
+    // The query of this thread being bounded on db, if any, waited for another process's lock on
+    // the catalogue for waited: its time limit is moved on by as much.
+    static void LockWaited(sqlite3* db, std::chrono::steady_clock::duration waited)
+    {
+        BoundedRun* run = current();
+        if (!run || run->m_db != db)
+            return;
+        run->m_work.deadline += waited;
+        if (run->m_watched)
+            QueryWatchdog::instance().postpone(db, run->m_work.deadline);
     }
     BoundedRun(const BoundedRun&) = delete;
     BoundedRun& operator=(const BoundedRun&) = delete;
@@ -1043,9 +1071,16 @@ class BoundedRun
     }
 
   private:
+    static BoundedRun*& current()
+    {
+        thread_local BoundedRun* run = nullptr;
+        return run;
+    }
+
     sqlite3* m_db;
     std::chrono::steady_clock::time_point m_start;
     HeapGuard m_heap; // put back after the watch has ended (members go after the destructor's body)
+    BoundedRun* m_outer; // the bounded query this one runs inside (none: null)
     QueryWork m_work;
     sqlite3_int64 m_heapAtStart = 0;
     bool m_watched = false;
@@ -1069,6 +1104,37 @@ std::wstring withLimitNamed(const std::wstring& error)
 }
 
 } // namespace
+
+int DbConnection::waitForLock(void* connection, int attempts)
+{
+    auto* self = static_cast<DbConnection*>(connection);
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    if (attempts == 0)
+        self->m_lockWaitStartMs = now;
+    const long long waited = now - self->m_lockWaitStartMs;
+    if (waited >= kCatalogueLockWaitMs) {
+        WriteLog(L"ERROR - the catalogue {} is still in use by another run of the program after {} s: waiting no "
+                 L"longer",
+                 Utf8ToWide(self->path), kCatalogueLockWaitMs / 1000);
+        return 0;
+    }
+    if (!self->m_lockWaitSaid) {
+        self->m_lockWaitSaid = true;
+        const std::wstring text =
+            fmt::format(L"the catalogue {} is in use by another run of the program (a re-import, or calculations "
+                        L"that read it): this one waits for it, at most {} s",
+                        Utf8ToWide(self->path), kCatalogueLockWaitMs / 1000);
+        WriteLogText(L"NOTE - " + text);
+        std::fprintf(stderr, "Tovra3D: note: %s\n", WideToUtf8(text).c_str());
+    }
+    // Short steps at first (a reader's transaction often ends within milliseconds), then longer.
+    const auto step = std::chrono::milliseconds(attempts < 10 ? 5 : 50);
+    std::this_thread::sleep_for(step);
+    BoundedRun::LockWaited(self->db, step);
+    return 1;
+}
 
 void EndQueryWatchdog()
 {

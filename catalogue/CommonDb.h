@@ -31,6 +31,13 @@ struct DbValue {
     bool isNull;
 };
 
+// How long a statement of a connection waits for the lock another process holds on the catalogue
+// file (a re-import writing it while calculations read it, calculations reading it while a
+// re-import would write it) before it fails with SQLite's "database is locked". The first wait of a
+// connection is said in the log and on standard error; the time waited does not count against a
+// query's time limit (kQueryTimeLimitMs).
+constexpr int kCatalogueLockWaitMs = 120000;
+
 class DbConnection
 {
   public:
@@ -101,6 +108,11 @@ class DbConnection
 
     int runRowStatement(const wchar_t* verb, const std::wstring& table, const std::vector<std::wstring>& values,
                         bool unescape);
+
+    // SQLite's busy handler of the connection (kCatalogueLockWaitMs).
+    static int waitForLock(void* connection, int attempts);
+    long long m_lockWaitStartMs = 0; // when the wait for the lock at hand began
+    bool m_lockWaitSaid = false;     // the connection said once that it waits
 };
 
 // The process-wide catalogue database.

@@ -6,9 +6,13 @@
 #include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/maths/Hydraulics.h"
 #include "core/maths/TableInterp.h"
+#include "core/texts/FluidHasGlycolFraction.h"
+#include "core/texts/FluidsOwnCatalogueValues.h"
+#include "core/texts/MixedAt.h"
+#include "core/texts/MixturesLawAtC.h"
+#include "core/texts/Water.h"
 
 #include <algorithm>
 #include <cmath>

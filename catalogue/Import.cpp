@@ -13,7 +13,7 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/Generico.h"
 
 #include <sqlite3.h>
 

@@ -8,7 +8,15 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
+#include "core/texts/Generico.h"
+#include "core/texts/PackSizeIsNotNumber.h"
+#include "core/texts/PackSizeIsNotNumberCell.h"
+#include "core/texts/PackSizeIsNotWhole.h"
+#include "core/texts/PriceIsAboveMore.h"
+#include "core/texts/PriceIsNegative.h"
+#include "core/texts/PriceIsNotNumber.h"
+#include "core/texts/PriceIsNotNumberCell.h"
+#include "core/texts/SheetRowColumnNothing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,16 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/texts/CannotReadFile.h"
+#include "core/texts/CellIndexIsNot.h"
+#include "core/texts/CellSpansColumnsBeyond.h"
+#include "core/texts/FileIsNotValid.h"
+#include "core/texts/ManufacturersImportFailedPrevious.h"
+#include "core/texts/RowHasMoreCells.h"
+#include "core/texts/RowIndexIsNot.h"
+#include "core/texts/SheetRowColumn.h"
+#include "core/texts/WorkbookHoldsMoreThan.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -5,7 +5,7 @@
 #include "catalogue/Units.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/CannotReadFile.h"
 
 #include <sqlite3.h>
 

@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/Automatic.h"
 
 #include <cctype>
 #include <charconv>

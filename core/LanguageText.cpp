@@ -6,7 +6,11 @@
 
 #include "core/Globals.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/DiskCanOnlyBe.h"
+#include "core/texts/DiskIsFull.h"
+#include "core/texts/DiskQuotaIsUsed.h"
+#include "core/texts/DocumentCannotBeMade.h"
+#include "core/texts/ThereIsNoPermission.h"
 
 #include <cwchar>
 #include <utility>

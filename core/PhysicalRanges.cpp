@@ -3,7 +3,21 @@
 #include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/AboveUpTo.h"
+#include "core/texts/EqualsAndMustStay.h"
+#include "core/texts/FromTo.h"
+#include "core/texts/IsLargerThan.h"
+#include "core/texts/MoreThan.h"
+#include "core/texts/NotBelow.h"
+#include "core/texts/SharesOfValueAdd.h"
+#include "core/texts/ValueCannotBeCalculated.h"
+#include "core/texts/ValueHoldsOutsideIts.h"
+#include "core/texts/ValueIsNotList.h"
+#include "core/texts/ValueIsNotNumber.h"
+#include "core/texts/ValueIsNotWhole.h"
+#include "core/texts/ValueIsOutsideIts.h"
+#include "core/texts/ValueIsRequired.h"
+#include "core/texts/WholeNumber.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 #include "core/Globals.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/UserFolders.h"
+#include "core/texts/FileCouldNotBe.h"
 #include "platform/Platform.h"
 
 #include <cstdint>

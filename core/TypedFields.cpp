@@ -2,8 +2,8 @@
 
 #include "core/LanguageText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/TypedNumber.h"
+#include "core/texts/IsNotWholeNumber.h"
 
 #include <charconv>
 #include <cmath>

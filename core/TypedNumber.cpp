@@ -2,7 +2,11 @@
 
 #include "core/LanguageText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/Comma.h"
+#include "core/texts/Dot.h"
+#include "core/texts/IsNotNumberWhich.h"
+#include "core/texts/IsNumberTooLarge.h"
+#include "core/texts/MayMeanThousandsOr.h"
 
 #include <cfloat>
 #include <charconv>

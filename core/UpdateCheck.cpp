@@ -7,9 +7,11 @@
 #include "core/RunFolder.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Vars.h"
+#include "core/texts/CheckingForUpdates.h"
+#include "core/texts/NewVersionOfProgram.h"
+#include "core/texts/Tovra3D.h"
 #include "platform/Platform.h"
 
 #include <curl/curl.h>

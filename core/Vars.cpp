@@ -6,9 +6,9 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
+#include "core/texts/XMLLibraryErrorIn.h"
 
 #include <algorithm>
 #include <cstdint>

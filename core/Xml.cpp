@@ -1,7 +1,8 @@
 #include "core/FilePaths.h"
 #include "core/Xml.h"
-#include "core/TextIds.h"
 #include "core/XmlParts.h"
+#include "core/texts/FileIsNotValid.h"
+#include "core/texts/XMLLibraryErrorIn.h"
 
 #include "core/FileUtils.h"
 #include "core/Globals.h"

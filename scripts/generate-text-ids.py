@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Writes core/TextIds.h: one named constant per text of the language workbook (Data/DbLanguages.xml).
+"""Writes the named constants of the texts of the language workbook (Data/DbLanguages.xml): one
+header per text, core/texts/<Name>.h beside the output header, and the output header
+(core/TextIds.h) that includes them all.
 
     generate-text-ids.py <DbLanguages.xml> <output header>
 
 The program looks a text up by its number (GetLanguageString(txt::Ready)); the number stays the key in
-the workbook, and the code names it through the constant, so a misspelt name does not compile.
+the workbook, and the code names it through the constant, so a misspelt name does not compile. A
+source includes the header of each text it uses (#include "core/texts/Ready.h"; the script
+include-text-headers.py writes those lines): a text added to the workbook then writes one new header,
+which no source includes yet, and changes no other, so it recompiles only the sources that use it.
 
 How a name is made, the same on every run for the same workbook:
   * The English text is cut into words: letters and digits, with the printf fields ("%s", "%d",
@@ -23,7 +28,8 @@ How a name is made, the same on every run for the same workbook:
   * A name that would start with a digit, or that is a word the system headers take as a macro
     (None, Status, Success ...), gets the prefix "Text".
 A text added to the workbook leaves the other names as they were, unless it shares their first words.
-The header is written only when its content changes, so an unchanged workbook rebuilds nothing.
+Each header is written only when its content changes, so an unchanged workbook rebuilds nothing, and
+the header of a text no longer in the workbook is removed.
 """
 import pathlib
 import re
@@ -141,6 +147,36 @@ def make_names(entries):
     return names
 
 
+def write_if_changed(path, text):
+    """Writes text into path unless it holds it already (its time stays, so nothing rebuilds)."""
+    if path.exists() and path.read_text(encoding="utf-8") == text:
+        return
+    path.parent.mkdir(parents=True, exist_ok=True)
+    tmp = path.with_suffix(path.suffix + ".tmp")
+    tmp.write_text(text, encoding="utf-8")
+    tmp.replace(path)
+
+
+GENERATED = "// Written at build time from Data/DbLanguages.xml by scripts/generate-text-ids.py: do not edit."
+
+
+def text_header(name, number, english):
+    """The header of one text: its English words and its constant."""
+    shown = " ".join((english or "").split())
+    if len(shown) > 80:
+        shown = shown[:77] + "..."
+    return "\n".join([
+        GENERATED,
+        "#pragma once",
+        "",
+        "namespace txt {",
+        f"// {shown}".rstrip().rstrip("\\"),
+        f"inline constexpr int {name} = {number};",
+        "} // namespace txt",
+        "",
+    ])
+
+
 def main(source, target):
     table = rows(source)
     head = [h.strip().lower() for h in table[0]]
@@ -152,30 +188,28 @@ def main(source, target):
         cell = lambda k: r[k] if k < len(r) else ""
         entries.append((int(float(r[at_id])), cell(at_en)))
     names = make_names(entries)
+    out = pathlib.Path(target)
+    folder = out.parent / "texts"
+    wanted = set()
+    for i, en in entries:
+        header = folder / f"{names[i]}.h"
+        wanted.add(header.name)
+        write_if_changed(header, text_header(names[i], i, en))
+    if folder.exists():
+        for old in folder.glob("*.h"):
+            if old.name not in wanted:
+                old.unlink()
     lines = [
-        "// Written at build time from Data/DbLanguages.xml by scripts/generate-text-ids.py: do not edit.",
-        "// One constant per text of the language workbook, named from its English words; the value is",
-        "// the text's number, the key GetLanguageString looks it up by.",
+        GENERATED,
+        "// Every text of the language workbook: a source includes the headers of the texts it uses",
+        "// (core/texts/<Name>.h), so that a new text recompiles only the sources that use it.",
         "#pragma once",
         "",
-        "namespace txt {",
-        "",
     ]
-    for i, en in sorted(entries, key=lambda e: e[0]):
-        shown = " ".join((en or "").split())
-        if len(shown) > 80:
-            shown = shown[:77] + "..."
-        lines.append(f"// {shown}".rstrip().rstrip("\\"))
-        lines.append(f"inline constexpr int {names[i]} = {i};")
-    lines += ["", "} // namespace txt", ""]
-    text = "\n".join(lines)
-    out = pathlib.Path(target)
-    if out.exists() and out.read_text(encoding="utf-8") == text:
-        return 0
-    out.parent.mkdir(parents=True, exist_ok=True)
-    tmp = out.with_suffix(out.suffix + ".tmp")
-    tmp.write_text(text, encoding="utf-8")
-    tmp.replace(out)
+    for i, _ in sorted(entries, key=lambda e: names[e[0]]):
+        lines.append(f'#include "core/texts/{names[i]}.h"')
+    lines.append("")
+    write_if_changed(out, "\n".join(lines))
     return 0
 
 

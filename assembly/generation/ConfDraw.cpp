@@ -9,7 +9,15 @@
 #include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/BaseIsMmHighLess.h"
+#include "core/texts/BaseIsMmHighMm.h"
+#include "core/texts/CandidateElementOfConfiguration.h"
+#include "core/texts/ChimneyOfFloorIsMmHighLessThanMmTakenByIts.h"
+#include "core/texts/ChimneyOfFloorIsMmHighLessThanMmTakenByTee.h"
+#include "core/texts/ChimneyOfFloorIsMmHighMm.h"
+#include "core/texts/Configuration.h"
+#include "core/texts/HeightsThatCanBe.h"
+#include "core/texts/NoCatalogueElementFor.h"
 
 #include <algorithm>
 #include <cmath>

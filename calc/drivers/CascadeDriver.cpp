@@ -17,9 +17,10 @@
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/maths/LengthCombination.h"
+#include "core/texts/CascadesPowerWebPowerTOTIs.h"
+#include "core/texts/WindowsDoNotCalculate.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/RunContext.h"
@@ -343,6 +344,7 @@ void RegisterCascadeDriver()
     cascade.quoteSwitch = UnattendedSwitch{UnattendedMode::CascadeQuote, L"/pg", L"boiler cascade quote"};
     cascade.solutionTable = SolutionTableKind::CascadeSelection;
     cascade.quoteGroup = L"OFFER_DESIGN_TARQ";
+    cascade.quoteOnlyItsOwn = true;
     cascade.tableSuffix = L"_tarq";
     cascade.driver = &CalcoloTarq;
     // Only its unattended run selects a cascade: the windows say so, and how.

@@ -4,8 +4,10 @@
 #include "core/LanguageText.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/NotVerified.h"
+#include "core/texts/Verified.h"
+#include "core/texts/VerifiedWithWarnings.h"
 #include "document/project/SolarDoc.h"
 
 #include <algorithm>

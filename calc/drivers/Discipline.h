@@ -118,8 +118,10 @@ struct Discipline {
     // prices it with the common rules, draws it beside the project ("<project>-export2D.emf") and
     // writes the offer as "<project>-OFFER.json" too (the flue systems).
     bool quoteAssemblesDesign = false;
-    // Its quote switch refuses a project that holds none of its sub-projects, rather than price
-    // another design by its rules (the equation plants).
+    // Its quote switch refuses a project that holds none of its sub-projects (nor its items, see
+    // holdsItsItems), rather than price another design by its rules or assemble a design the
+    // project does not hold (every discipline's but the common quote's, which prices what the
+    // common rules price).
     bool quoteOnlyItsOwn = false;
     // The group of quote rules its quote applies. A quote by the common rules is written under the
     // element of every sub-project the run read that is priced by them too (the solar plants' and

@@ -25,9 +25,16 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "core/texts/Appliance.h"
+#include "core/texts/Building_24693.h"
+#include "core/texts/CalculationCannotStartProject.h"
+#include "core/texts/ChimneyBase.h"
+#include "core/texts/Chimney_24692.h"
+#include "core/texts/Fuel.h"
+#include "core/texts/Terminal.h"
+#include "core/texts/Yes_1868.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/RunContext.h"
@@ -472,6 +479,12 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
         RefuseCalculation(kModule, missingObjects(*sub), missingObjectsMessage(*sub));
         return false;
     }
+    // A connecting pipe joined to nothing at one end (dropped beside the appliance's outlet) breaks
+    // the flue gas's path: the designer reads which pipe, not the library's refusal of the case.
+    if (const std::wstring loose = FlueUnconnectedPipe(*sub); !loose.empty()) {
+        RefuseCalculation(kModule, loose, loose);
+        return false;
+    }
     // 3. Generators per chimney (integer division).
     const int generatorsPerChimney = boilers / static_cast<int>(chimneys.size());
 
@@ -542,10 +555,13 @@ bool CalcoloPyrx(SolarDoc* sub, const RunContext& context, FlueCalcLibrary& libr
         // in the windows grew by as much a case).
         BuiltTree built;
         XmlTree& tree = built.tree;
-        const std::wstring path = SideFilesFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
+        // Where the other calculations keep their exchange files (core/RunFolder.h): the run's own
+        // folder of an unattended run, the user's state folder for the window program; never the
+        // program folder. A folder that cannot be made is said with the file, as a full disk is.
+        const std::wstring path = ExchangeFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" +
                                   fmt::format(L"{}", static_cast<int>(k)) + L".xml";
         std::wstring writeError;
-        if (!buildAndSaveExport(tree, *sub, input, path, writeError)) {
+        if (!MakeExchangeFolder(path, writeError) || !buildAndSaveExport(tree, *sub, input, path, writeError)) {
             WriteLog(L"Impossibile completare il salvataggio del documento '{}'.", path);
             // A file the machine could not write is no fault of the design: an unattended run
             // fails on it and leaves the project as it was.
@@ -640,6 +656,7 @@ void RegisterFlueDriver()
     flue.solutionTable = SolutionTableKind::FloorChecks;
     flue.calcWritesResultsFile = true;
     flue.quoteAssemblesDesign = true;
+    flue.quoteOnlyItsOwn = true;
     flue.tableSuffix = L"_pyrx";
     flue.quoteExportsDxf = true;
     flue.designDrawing2D = true;

@@ -21,7 +21,7 @@ bool IsXmlElementName(const std::wstring& name);
 // Calculates every case of the sub-project (see the .cpp for the steps): prepares all case maps,
 // sizes generic connection pipes and collectors from the catalogue, replaces a generic chimney by
 // each model of its manufacturer (one case per model), then per case writes the export file
-// SideFilesFolder() + log title + "ExportPrj_Pyrx-<k>.xml", runs SetXmlTree, SetSolutore, AllocSolver and
+// ExchangeFolder() + log title + "ExportPrj_Pyrx-<k>.xml", runs SetXmlTree, SetSolutore, AllocSolver and
 // ExecuteSolver and stores the results in the case's result map.
 //
 // True when every case ran and every library call succeeded. False when a required item is missing

@@ -7,8 +7,34 @@
 #include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/AirPipeAirPipes.h"
+#include "core/texts/ApplianceAppliances.h"
+#include "core/texts/BalancedFlueModuleBalanced.h"
+#include "core/texts/BaseBases.h"
+#include "core/texts/BuildingBuildings.h"
+#include "core/texts/CCRModuleCCRModules.h"
+#include "core/texts/CalculationCannotStartConnecting.h"
+#include "core/texts/CalculationTakesAtMost.h"
+#include "core/texts/CalculationTakesChimneyMade.h"
+#include "core/texts/CalculationTakesOneChimneyBase.h"
+#include "core/texts/CalculationTakesOneChimneySegment.h"
+#include "core/texts/CalculationTakesOneCoaxial.h"
+#include "core/texts/CalculationTakesOneCollector.h"
+#include "core/texts/CalculationTakesOneConnecting.h"
+#include "core/texts/CalculationTakesOneFuel.h"
+#include "core/texts/ChimneyModuleChimneyModules.h"
+#include "core/texts/CoaxialModuleCoaxialModules.h"
+#include "core/texts/CoaxialPipeCoaxialPipes.h"
+#include "core/texts/CollectorCollectors.h"
+#include "core/texts/ConnectingPipeConnectingPipes.h"
+#include "core/texts/FuelFuels.h"
+#include "core/texts/ShuntModuleShuntModules.h"
+#include "core/texts/TerminalTerminals.h"
+#include "document/objects/Connection.h"
+#include "document/objects/Object.h"
+#include "document/objects/SolarObject.h"
+#include "document/project/SolarDoc.h"
 
 #include <algorithm>
 #include <map>
@@ -157,5 +183,26 @@ std::wstring FlueLayoutRefusal(const CaseMap& input)
             return FormatLanguageString(
                 txt::CalculationTakesChimneyMade,
                 {howMany(chimneys, txt::ChimneyModuleChimneyModules), listed(chimneys), howMany(kind, caption)});
+    return std::wstring();
+}
+
+std::wstring FlueUnconnectedPipe(const SolarDoc& sub)
+{
+    for (const SolarObject* item : sub.items) {
+        if (!item || !item->object || item->object->connections.empty())
+            continue;
+        // The catalogue object's record tells the kind (the item's own set may not be read yet,
+        // an item just dropped); the name is the item's, else its catalogue object's.
+        const std::wstring type = valueOf(item->object->vars, keys::kSolarType);
+        if (type != L"PYRX_CONN_PIPE" && type != L"PYRX_CONN_PIPE_COAX")
+            continue;
+        const auto& points = item->object->connections;
+        if (std::all_of(points.begin(), points.end(), [](const Connection& c) { return c.GetPartner() != nullptr; }))
+            continue;
+        std::wstring name = valueOf(item->varsDbObj, keys::kName);
+        if (name.empty())
+            name = valueOf(item->object->vars, keys::kName);
+        return FormatLanguageString(txt::CalculationCannotStartConnecting, {name, FormatInt(item->id)});
+    }
     return std::wstring();
 }

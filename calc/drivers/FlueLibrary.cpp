@@ -61,9 +61,9 @@ class DravixLibrary : public FlueCalcLibrary
 
   private:
     // The library names its log after the prefix it was started with: the program's log title in
-    // the side-files folder (core/RunFolder.h; a full path), or, started with a bare title, in the
-    // folder of the running program; when it could not create it there, it used the prefix as
-    // given. Of the candidates the one written last is the open log (a stale one may remain); size
+    // the folder of the calculations' exchange files (core/RunFolder.h; a full path), or, started
+    // with a bare title, in the folder of the running program; when it could not create it there,
+    // it used the prefix as given. Of the candidates the one written last is the open log (a stale one may remain); size
     // is its length now (0 when there is none), from the same look at it.
     static std::string logPath(const std::wstring& appFolder, long& size)
     {
@@ -75,7 +75,7 @@ class DravixLibrary : public FlueCalcLibrary
         }();
         const std::string name = WideToUtf8(GetLogFileName()) + "_Export_Dravix_100.txt";
         const std::string candidates[] = {
-            WideToUtf8(SideFilesFolder()) + name,
+            WideToUtf8(ExchangeFolder()) + name,
             folder + WideToUtf8(RunFolderName()) + name,
             WideToUtf8(appFolder + RunFolderName()) + name,
         };

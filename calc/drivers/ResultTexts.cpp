@@ -7,8 +7,15 @@
 #include "core/ResultKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/GoverningLoad.h"
+#include "core/texts/No.h"
+#include "core/texts/NoEntries.h"
+#include "core/texts/NotDetermined.h"
+#include "core/texts/NotVerified.h"
+#include "core/texts/OtherLoad.h"
+#include "core/texts/Verified.h"
+#include "core/texts/Yes.h"
 
 #include <cwchar>
 #include <fmt/xchar.h>

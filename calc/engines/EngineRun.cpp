@@ -8,7 +8,9 @@
 #include "core/RunFolder.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
+#include "core/texts/CalculationFailedEngineDidNotFinish.h"
+#include "core/texts/CalculationFailedEngineDidNotStart.h"
+#include "core/texts/CalculationFailedEngineStopped.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

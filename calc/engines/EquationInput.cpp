@@ -9,10 +9,10 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/maths/Hydraulics.h"
 #include "core/maths/SunPosition.h"
+#include "core/texts/XMLLibraryErrorIn.h"
 
 #include <libxml/tree.h>
 

@@ -10,9 +10,9 @@
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "core/texts/TextTime.h"
 #include "document/project/SolarDoc.h"
 
 #include <cfloat>

@@ -21,7 +21,27 @@
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
+#include "core/texts/AirHandlingUnit.h"
+#include "core/texts/CalculationCannotStartAir.h"
+#include "core/texts/CalculationCannotStartDuct.h"
+#include "core/texts/CalculationCannotStartFor.h"
+#include "core/texts/CalculationCannotStartProject.h"
+#include "core/texts/CalculationCannotStartRoom.h"
+#include "core/texts/CalculationCannotStartSecond.h"
+#include "core/texts/CalculationFailedDuctsStaticPressureIs.h"
+#include "core/texts/CalculationFailedDuctsStaticPressurePa.h"
+#include "core/texts/CalculationFailedValueOf.h"
+#include "core/texts/Cooling.h"
+#include "core/texts/Heating.h"
+#include "core/texts/HeatingAndCooling.h"
+#include "core/texts/Height_31128.h"
+#include "core/texts/InCooling.h"
+#include "core/texts/InHeating.h"
+#include "core/texts/InnerDiameter_31126.h"
+#include "core/texts/Length_31125.h"
+#include "core/texts/MicroPerforatedDuct.h"
+#include "core/texts/RoomDuctServes.h"
+#include "core/texts/Width_31127.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/RunContext.h"
@@ -769,6 +789,7 @@ void RegisterVeltarDriver()
                     .unattended = UnattendedReading::ItsSwitches}};
     ducts.quoteSwitch = UnattendedSwitch{UnattendedMode::AirDuctQuote, L"/pm", L"air duct quote"};
     ducts.quoteGroup = L"OFFER_DESIGN_VELTAR";
+    ducts.quoteOnlyItsOwn = true;
     ducts.tableSuffix = L"_veltar";
     ducts.quoteExportsDxf = true;
     ducts.dxfOfDuctDevelopment = true;

@@ -9,8 +9,9 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/maths/Hydraulics.h"
+#include "core/texts/DuctCannotCarryAir.h"
+#include "core/texts/FlowTakenAtDucts.h"
 
 #include <cmath>
 #include <fmt/xchar.h>

@@ -13,10 +13,18 @@
 // as large as the duct, more rows in one section than it can hold, a band without a pitch) make
 // them fail with LastError() naming the value and its accepted range; nothing is computed then.
 
-#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/maths/Geometry.h"
 #include "core/maths/IsoLines.h"
+#include "core/texts/BothSides.h"
+#include "core/texts/Cooling.h"
+#include "core/texts/Heating.h"
+#include "core/texts/HeatingAndCooling.h"
+#include "core/texts/LeftSide.h"
+#include "core/texts/RightSide.h"
+#include "core/texts/SingleRow.h"
+#include "core/texts/StaggeredInTwoRows.h"
+#include "core/texts/Yes_10078.h"
 
 #include <array>
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "catalogue/ClimateKeys.h"
 #include "core/ItemKeys.h"
-#include "core/TextIds.h"
+#include "core/texts/Generico.h"
 #include "document/batchprep/BatchPrep.h"
 
 #include "catalogue/Climate.h"

@@ -2,7 +2,9 @@
 // chimney segments, connection pipes and fuel constituents.
 
 #include "core/ItemKeys.h"
-#include "core/TextIds.h"
+#include "core/texts/FrontView_1741.h"
+#include "core/texts/SideView.h"
+#include "core/texts/TopView.h"
 #include "document/batchprep/BatchPrep.h"
 
 #include "catalogue/CommonDb.h"

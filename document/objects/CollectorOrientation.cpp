@@ -3,7 +3,9 @@
 #include "core/ItemKeys.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/Azimuth.h"
+#include "core/texts/SolarCollectorHasNo.h"
+#include "core/texts/Tilt.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 

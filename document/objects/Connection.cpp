@@ -3,9 +3,9 @@
 
 #include "core/ItemKeys.h"
 #include "core/Log.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
+#include "core/texts/FormatErrorInDocument.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
 #include "document/objects/ObjectScene.h"

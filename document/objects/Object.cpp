@@ -6,8 +6,8 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/texts/FormatErrorInDocument.h"
 #include "document/model/Model.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/ObjectScene.h"
@@ -71,9 +71,11 @@ int lineOf(const XmlNode* node)
 // The placement's numbers (document/objects/PlacementNumbers.h): a child that is there holds its
 // numbers or refuses the file at this item, the caller naming the file, the item and its line, with
 // the child's text quoted as it stands; a child that is not there keeps what the object has.
-[[noreturn]] void refusePlacement(const std::wstring& what, const std::wstring& why)
+// element and text: the file's element and the text it holds, as PlacementNumberError keeps them.
+[[noreturn]] void refusePlacement(const std::wstring& what, const std::wstring& why, const std::wstring& element,
+                                  const std::wstring& text)
 {
-    throw PlacementNumberError(WideToUtf8(L"its " + what + L" " + why));
+    throw PlacementNumberError(WideToUtf8(L"its " + what + L" " + why), element, text);
 }
 
 bool readPlacementNumbers(const XmlNode* element, const wchar_t* name, double* out, int count,
@@ -82,7 +84,7 @@ bool readPlacementNumbers(const XmlNode* element, const wchar_t* name, double* o
     std::wstring why;
     const PlacementRead read = ReadPlacementNumbers(element, name, out, count, why);
     if (read == PlacementRead::Refused)
-        refusePlacement(what, why);
+        refusePlacement(what, why, name, XmlNode::GetChildText(element, name));
     return read == PlacementRead::Read;
 }
 
@@ -91,7 +93,7 @@ bool readPlacementNumber(const XmlNode* element, const wchar_t* name, double& ou
     std::wstring why;
     const PlacementRead read = ReadPlacementNumber(element, name, out, why);
     if (read == PlacementRead::Refused)
-        refusePlacement(name, why);
+        refusePlacement(name, why, name, XmlNode::GetChildText(element, name));
     return read == PlacementRead::Read;
 }
 
@@ -100,7 +102,7 @@ bool readPlacementWhole(const XmlNode* element, const wchar_t* name, int& out)
     std::wstring why;
     const PlacementRead read = ReadPlacementWhole(element, name, out, why);
     if (read == PlacementRead::Refused)
-        refusePlacement(name, why);
+        refusePlacement(name, why, name, XmlNode::GetChildText(element, name));
     return read == PlacementRead::Read;
 }
 
@@ -717,8 +719,9 @@ bool Object::LoadXml(const XmlNode* parent)
     // The stretch of an item is a size: a negative one would be drawn and calculated as a size it
     // cannot have.
     if (readPlacementNumber(element, L"elongation", readElongation) && readElongation < 0.0)
-        refusePlacement(L"elongation", L"\"" + XmlNode::GetChildText(element, L"elongation") +
-                                           L"\" is not a positive number");
+        refusePlacement(L"elongation",
+                        L"\"" + XmlNode::GetChildText(element, L"elongation") + L"\" is not a positive number",
+                        L"elongation", XmlNode::GetChildText(element, L"elongation"));
     readPlacementNumber(element, L"height", readHeight);
     elongation = readElongation == 0.0 ? 1.0f : static_cast<float>(readElongation);
     appliedElongation = 1.0f;
@@ -749,7 +752,7 @@ bool Object::LoadXml(const XmlNode* parent)
             std::wstring why;
             if (ReadPlacementNumbersText(Trim(pointTexts[k]), v, 3, why) != PlacementRead::Read)
                 refusePlacement(fmt::format(L"{} {}", pipe ? L"control point" : L"point", static_cast<int>(k + 1)),
-                                why);
+                                why, L"points", Trim(pointTexts[k]));
             points.emplace_back(v[0], v[1], v[2]);
         }
         if (quote && points.size() != 6)

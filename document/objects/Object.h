@@ -23,9 +23,15 @@ class ObjectScene;
 // A number of an "object" element (its position, rotation, matrix, stretch, height, flags, a
 // connection's frame, a point of a pipe or dimension line) that is not read whole as every number
 // of a file is: what() says which child and quotes its text as it stands ("its elongation \"3,5\"
-// is not a number: ...").
+// is not a number: ..."), for the log; element and text name the file's element and the text it
+// holds (the point's, for a point of a list) for a sentence in the program's language.
 struct PlacementNumberError : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
+    PlacementNumberError(const std::string& what, std::wstring elementName, std::wstring heldText)
+        : std::invalid_argument(what), element(std::move(elementName)), text(std::move(heldText))
+    {
+    }
+    std::wstring element; // "elongation", "matrix", "points"
+    std::wstring text;    // "3,5"
 };
 class XmlNode;
 class btCollisionObject;

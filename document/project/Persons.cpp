@@ -5,9 +5,12 @@
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/UserFolders.h"
 #include "core/Xml.h"
+#include "core/texts/FileIsEmpty.h"
+#include "core/texts/ItsRootElementIs.h"
+#include "core/texts/NotWellFormedXML.h"
+#include "core/texts/SystemCannotReadFile.h"
 #include "document/project/DocumentFiles.h"
 
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/AndMoreProblemsWhole.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"

@@ -6,9 +6,14 @@
 #include "core/LanguageText.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
+#include "core/texts/ItemAtLineIs.h"
+#include "core/texts/ItsOutOfDate.h"
+#include "core/texts/JointAtLineIs.h"
+#include "core/texts/JointAtLineJoinsAccessory.h"
+#include "core/texts/JointAtLineJoinsConnection.h"
+#include "core/texts/JointAtLineNames.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
@@ -274,8 +279,15 @@ bool SolarDoc::ReadSolarObjects(SolarDoc* sub, const XmlNode* element)
         try {
             loaded = item->LoadXml(node);
         } catch (const PlacementNumberError& e) {
-            sub->loadError = fmt::format(L"placed item {} at line {}: {}", id, static_cast<int>(XmlLineOf(node)),
-                                         Utf8ToWide(e.what()));
+            const int line = static_cast<int>(XmlLineOf(node));
+            sub->loadError = fmt::format(L"placed item {} at line {}: {}", id, line, Utf8ToWide(e.what()));
+            // For the designer in one language: the item, its line, the element and what it holds
+            // (the log keeps the reason in its own words).
+            const auto& strings = LanguageStrings();
+            const size_t text = static_cast<size_t>(txt::ItemAtLineIs);
+            sub->loadErrorShown = text < strings.size() && !strings[text].empty()
+                                      ? FormatLanguageText(strings[text], {id, line, e.text, e.element})
+                                      : sub->loadError;
             sub->loadRefusedNumber = true;
             return false;
         } catch (const std::exception& e) {

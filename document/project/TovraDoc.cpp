@@ -6,10 +6,24 @@
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
+#include "core/texts/ElementIsDamaged.h"
+#include "core/texts/ErrorsWhileLoadingDocument.h"
+#include "core/texts/FileCannotBeRead.h"
+#include "core/texts/FileDoesNotExist.h"
+#include "core/texts/FileIsDamagedIt.h"
+#include "core/texts/ItsVersionIsOnly.h"
+#include "core/texts/ProjectElementAtLineCannot.h"
+#include "core/texts/ProjectElementAtLineHasNoType.h"
+#include "core/texts/ProjectElementAtLineHasNoValid.h"
+#include "core/texts/ProjectFileCannotBe.h"
+#include "core/texts/ProjectFileCouldNot.h"
+#include "core/texts/ProjectLine.h"
+#include "core/texts/TextOfFileIs.h"
+#include "core/texts/Tovra3D.h"
+#include "core/texts/WindowOfProjectAt.h"
 #include "document/model/ModelLoader.h"
 #include "document/project/DocumentFiles.h"
 #include "document/project/Hooks.h"
@@ -173,6 +187,9 @@ bool TovraDoc::ReadXml(const std::wstring& path, TovraDoc* doc, bool parentFromF
     const auto notXml = [&] {
         return refuse(problemText(txt::FileCannotBeRead, L"the file cannot be read or is not well-formed XML"));
     };
+    // A name that names no file (mistyped, moved since) is said to be missing, not damaged.
+    if (!FileExists(path) && !PathExists(path))
+        return refuse(problemText(txt::FileDoesNotExist, L"the file does not exist"));
     if (!tree.Load(path)) {
         if (!tree.refusal.empty())
             return refuse({tree.refusal,

@@ -7,8 +7,12 @@
 #include "core/ListText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/texts/FileIsNotValid.h"
+#include "core/texts/GridDefinitionCellIs.h"
+#include "core/texts/GridDefinitionColumnIs.h"
+#include "core/texts/GridDefinitionDefinitionIs.h"
+#include "core/texts/GridDefinitionRowIs.h"
 #include "gridforms/model/GridForm.h"
 
 #include <algorithm>

@@ -5,10 +5,12 @@
 #include "core/LanguageText.h"
 #include "core/PhysicalRanges.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/TypedFields.h"
 #include "core/TypedNumber.h"
 #include "core/UiServices.h"
+#include "core/texts/EmptyCellIsNo.h"
+#include "core/texts/IsNoUnitOf.h"
+#include "core/texts/Tovra3D.h"
 #include "gridforms/model/GridForm.h"
 
 #include <algorithm>

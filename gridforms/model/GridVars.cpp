@@ -11,7 +11,11 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
+#include "core/texts/StoredValueCannotBe.h"
+#include "core/texts/StoredValueIsNot.h"
+#include "core/texts/TextNone.h"
+#include "core/texts/ValueIsRequired.h"
+#include "core/texts/ValueOutOfRange.h"
 #include "gridforms/model/GridForm.h"
 
 #include <cwctype>

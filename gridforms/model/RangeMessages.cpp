@@ -5,8 +5,10 @@
 #include "core/Globals.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/texts/ItsValue.h"
+#include "core/texts/PageRow.h"
+#include "core/texts/ProjectsDataValue.h"
 #include "gridforms/model/GridForm.h"
 
 namespace

@@ -4,8 +4,8 @@
 #include "gridforms/wx/MultiLineTip.h"
 
 #include "core/LanguageText.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "core/texts/Tovra3D.h"
 
 #include <wx/combobox.h>
 #include <wx/dcclient.h>

@@ -1,7 +1,10 @@
 #include "gridforms/wx/WxUiServices.h"
 
 #include "core/Globals.h"
-#include "core/TextIds.h"
+#include "core/texts/Cancel.h"
+#include "core/texts/No.h"
+#include "core/texts/OK.h"
+#include "core/texts/Yes.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

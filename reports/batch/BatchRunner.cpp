@@ -15,10 +15,13 @@
 #include "core/SeException.h"
 #include "core/Strings.h"
 #include "core/SubProjectTypes.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
 #include "core/XmlParts.h"
+#include "core/texts/PartsWhoseQuantityQuote.h"
+#include "core/texts/PartsWithoutPriceIn.h"
+#include "core/texts/QuoteOfCannotBe.h"
+#include "core/texts/Yes.h"
 #include "document/drawing/EmfBackend.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/DocumentFiles.h"
@@ -47,6 +50,7 @@
 #include <filesystem>
 #include <fmt/xchar.h>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -81,17 +85,44 @@ bool pricedByTheCommonRules(UnattendedMode mode, const std::wstring& type)
     return discipline && ModeReadsType(mode, type) && discipline->quoteGroup == kCommonQuoteRules;
 }
 
-// The types the mode reads, as the refusal of a project without any names them: "solar, equation or
-// pyr-x", each type only the mode's own switches read added with " or ".
-std::wstring typesReadText(UnattendedMode mode)
+// What the mode runs on, in the words of the disciplines: its discipline's sub-project ("flue
+// system"); for the common quote each kind the common rules price ("solar sub-project or flue
+// system"), for a report mode, which is no discipline's, each kind the mode reads ("solar
+// sub-project, equation plant or flue system"), in the order of the switches that calculate them.
+std::wstring subProjectsOfMode(UnattendedMode mode)
 {
-    const std::vector<std::wstring> every = TypesEveryRunReads();
+    const Discipline* own = DisciplineOfMode(mode);
+    if (own && !(IsQuoteMode(mode) && !own->quoteOnlyItsOwn))
+        return own->subProjectName;
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> types = TypesEveryRunReads();
+    for (const std::wstring& only : TypesOnlyTheModeReads(mode))
+        types.push_back(only);
+    for (const std::wstring& type : types)
+        if (const Discipline* discipline = DisciplineOfType(type);
+            discipline && (!own || pricedByTheCommonRules(mode, type)) &&
+            std::find(names.begin(), names.end(), discipline->subProjectName) == names.end())
+            names.push_back(discipline->subProjectName);
     std::wstring text;
-    for (size_t i = 0; i < every.size(); ++i)
-        text += (i == 0 ? L"" : i + 1 == every.size() ? L" or " : L", ") + every[i];
-    for (const std::wstring& own : TypesOnlyTheModeReads(mode))
-        text += (text.empty() ? L"" : L" or ") + own;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? L"" : i + 1 == names.size() ? L" or " : L", ") + names[i];
     return text;
+}
+
+// The refusal of a project that holds nothing the mode runs on, in the user's words: what it lacks,
+// what was asked and by which switch ("the project P holds no air duct for the air duct quote
+// (\"/pm\"); nothing was changed").
+std::wstring misfitRefusal(UnattendedMode mode, const std::wstring& file)
+{
+    const std::optional<UnattendedSwitch> given = SwitchOfMode(mode);
+    // The usage text's note in brackets (the report switches' template sets) is no part of the name.
+    std::wstring asked = given ? given->usage : std::wstring(L"run");
+    if (const size_t note = asked.find(L" ("); note != std::wstring::npos)
+        asked.erase(note);
+    return L"the project " + file + L" holds no " + subProjectsOfMode(mode) + L" for the " + asked + L" (\"" +
+           BatchSwitchKey(mode) + L"\"" +
+           (mode == kModeOfAProjectPathAlone ? L", also run for a project path without a switch" : L"") +
+           L"); nothing was changed";
 }
 
 bool endsWithExtension(const std::wstring& path)
@@ -255,10 +286,12 @@ class BatchRun
     bool m_loadedSubProject = false;
     // The sub-project read whose results its design changed after (its names and type), "" when none.
     std::wstring m_outdatedResults;
+    bool m_misfit = false; // the project holds no sub-project of a type the mode reads
     bool m_templateFlag = false;
     bool m_ownReference = false;
     bool m_workFailed = false; // a driver, quote or report reported a failure; the run went on
     bool m_driverRefused = false; // the driver refused the design before any case: nothing was written
+    bool m_wroteBeside = false;   // a file beside the project (the project among them) was begun
     // A report could not be written (a report refused for what was asked does not count): a report
     // run keeps its dump and copy only then, as it changes no project.
     bool m_reportFailed = false;
@@ -290,13 +323,13 @@ int BatchRun::Run()
     if (!load()) {
         // A project that cannot be read leaves its dump and copy, the traces of what was run; one
         // refused by a bound (its size, its texts, a stored query, the memory reading it takes)
-        // or for a number it holds that is not read whole (a placed item's stretch "3,5") is
-        // refused as it stands, and nothing is written; so is one whose out-of-date mark cannot be
-        // told.
-        const bool bound = !m_tree.refusal.empty() || DbResult::LastStop().count != queryStops ||
-                           ProjectLoadMemoryStops() != memoryStops ||
-                           (m_sub && (m_sub->loadRefusedNumber || m_sub->loadRefusedMark));
-        if (!bound && start())
+        // or for a number it holds that is not read whole (a placed item's stretch "3,5"), one whose
+        // out-of-date mark cannot be told, and one that holds nothing the mode runs on (an air duct
+        // for the flue calculation), is refused as it stands, and nothing is written.
+        const bool refused = !m_tree.refusal.empty() || DbResult::LastStop().count != queryStops ||
+                             ProjectLoadMemoryStops() != memoryStops ||
+                             (m_sub && (m_sub->loadRefusedNumber || m_sub->loadRefusedMark)) || m_misfit;
+        if (!refused && start())
             finish(false);
         return 0;
     }
@@ -323,7 +356,10 @@ int BatchRun::Run()
     // A report run refused for its set, its case or the values they give leaves nothing beside
     // the project: its dump and copy trace nothing the project lost.
     const bool refusedReport = !ok && IsReportMode(m_mode) && !m_reportFailed;
-    finish(ok, refusedReport || m_driverRefused);
+    // A quote refused before it wrote anything (a part whose quantity is unknown, nothing priced)
+    // changed nothing either.
+    const bool refusedQuote = !ok && IsQuoteMode(m_mode) && !m_wroteBeside;
+    finish(ok, refusedReport || refusedQuote || m_driverRefused);
     return ok ? 1 : 0;
 }
 
@@ -355,18 +391,16 @@ bool BatchRun::usable()
     // solar calculation) changes nothing. A discipline whose items another type's sub-project holds
     // (the boiler cascades') finds them there itself.
     const Discipline* discipline = m_discipline;
-    const bool ofItsKind = discipline && DisciplineClaims(*discipline, m_sub->typeKey);
-    if (discipline && IsCalcMode(m_mode) && !discipline->holdsItsItems && !ofItsKind)
-        return fail(L"the project " + m_file + L" holds no " + discipline->subProjectName + L" for the " +
-                    discipline->title + L" (\"" + BatchSwitchKey(m_mode) + L"\"" +
-                    (m_mode == kModeOfAProjectPathAlone ? L", also run for a project path without a switch" : L"") +
-                    L"); nothing was changed");
-    // A quote by rules of its own only for its own designs (the equation plant's): another design
+    const bool ofItsKind = discipline && (DisciplineClaims(*discipline, m_sub->typeKey) ||
+                                          (discipline->holdsItsItems && discipline->holdsItsItems(*m_sub)));
+    if (discipline && IsCalcMode(m_mode) && !ofItsKind)
+        return fail(misfitRefusal(m_mode, m_file));
+    // A quote by rules of its own, or one that assembles its own design, only for its own designs
+    // (the equation plant's, the air duct's, the boiler cascade's, the flue system's): another design
     // would be billed by rules that are not its own, and its offer table would go where no one
     // reads it.
     if (discipline && IsQuoteMode(m_mode) && discipline->quoteOnlyItsOwn && !ofItsKind)
-        return fail(L"the project " + m_file + L" holds no " + discipline->subProjectName + L" for the " +
-                    discipline->quoteSwitch->usage + L" (\"" + BatchSwitchKey(m_mode) + L"\"); nothing was changed");
+        return fail(misfitRefusal(m_mode, m_file));
     // Every number a calculation or a quote reads is checked before anything is written: an air
     // duct of -10 m would be priced at a negative total, a solar circuit of -10 m calculated.
     // A calculation report reads the figures of the case document or project it is given as they
@@ -532,6 +566,10 @@ bool BatchRun::load()
                     if (!m_sub->LoadXml(p))
                         return refuse(L"the sub-project " + batch::FormatInt(id) + L" of " + m_file +
                                       L" cannot be read: " + m_sub->loadError);
+                    // Its names go into the case documents, which open with the project's tabs
+                    // ("Impianto solare", "Home") rather than with the type's key.
+                    XmlNode::ReadAttribute(p, "subprjname", m_sub->subName);
+                    XmlNode::ReadAttribute(p, "subprjparentname", m_sub->parentName);
                     m_loadedSubProject = true;
                     if (m_outdatedResults.empty() && ResultsOutdated(*m_sub))
                         m_outdatedResults = named;
@@ -545,7 +583,7 @@ bool BatchRun::load()
         return fail(notXml);
     m_readOnce.reset();
     if (!m_loadedSubProject)
-        return fail(L"the project " + m_file + L" holds no sub-project of type " + typesReadText(m_mode));
+        return m_misfit = true, fail(misfitRefusal(m_mode, m_file));
     return true;
 }
 
@@ -627,6 +665,7 @@ bool BatchRun::quoteWork()
             return fail(L"the 2-D drawing " + drawing + L" could not be read back");
         const std::wstring own = outputName(m_file, L"-export2D.emf");
         std::wstring error;
+        m_wroteBeside = true;
         if (!WriteFileBytes(own, bytes.data(), bytes.size(), &error))
             return fail(L"the 2-D drawing " + own + L" could not be written" + (error.empty() ? L"" : L": " + error));
     } else {
@@ -636,8 +675,8 @@ bool BatchRun::quoteWork()
             return fail(L"the quote of " + m_file + L" could not be generated: " + report.error);
         // A quote that priced nothing is no quote: say so rather than write an empty offer table.
         if (report.rules == 0 && m_sub->quoteRows.empty())
-            return fail(L"no quote rule of the group " + quoteRuleGroup(m_mode) + L" applies to " + m_file +
-                        L": nothing was priced");
+            return fail(L"the rules of the " + SwitchOfMode(m_mode)->usage + L" (\"" + BatchSwitchKey(m_mode) +
+                        L"\") price nothing in " + m_file + L"; nothing was changed");
         if (report.formulaErrors || report.queryErrors)
             WriteLog(L"WARNING - batch: the quote has {} formula errors and {} query errors (see above)",
                      report.formulaErrors, report.queryErrors);
@@ -674,6 +713,7 @@ bool BatchRun::quoteWork()
     }
     std::wstring error;
     // Written after the tables, which price a row without a price at 0 as the file does.
+    m_wroteBeside = m_wroteBeside || assemblesDesign();
     if (assemblesDesign() &&
         !WriteStringToFile(outputName(m_file, L"-OFFER.json"), batch::OfferResultJson(*m_sub, m_file), &error))
         return fail(L"the quote file " + outputName(m_file, L"-OFFER.json") + L" could not be written: " + error);
@@ -854,6 +894,7 @@ void BatchRun::reportNotWritten(const std::wstring& why, bool refused)
 
 bool BatchRun::saveProject()
 {
+    m_wroteBeside = true;
     std::wstring error;
     if (!m_tree.Save(m_file, &error))
         return fail(L"the project " + m_file + L" could not be saved (" + error + L"); it is left as it was");

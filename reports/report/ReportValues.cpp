@@ -9,9 +9,11 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
 #include "core/Xml.h"
+#include "core/texts/Comma.h"
+#include "core/texts/Dot.h"
+#include "core/texts/Surcharge.h"
 #include "reports/quote/QuoteKeys.h"
 #include "reports/quote/QuoteTotals.h"
 

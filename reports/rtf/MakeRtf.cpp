@@ -10,8 +10,11 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "core/texts/CannotCreateReportFile.h"
+#include "core/texts/ReportTemplateNotFound.h"
+#include "core/texts/TextERROR.h"
+#include "core/texts/Tovra3D.h"
 #include "document/objects/ObjectLookup.h"
 #include "reports/rtf/RtfPicture.h"
 

@@ -364,16 +364,121 @@ TEST_F(BatchRun, CommonQuoteGoesUnderTheElementsTheCommonRulesPrice)
     EXPECT_EQ(offered, expected);
 }
 
-// A quote mode whose group holds no rule for the project prices nothing: the run fails saying so
-// and writes no empty offer table (the air-duct rules have no item of the flue sample to price).
+// A quote whose rules hold none for the project prices nothing (the solar offer sample holds no
+// item the common rules price): the run fails saying so in the user's words, the switch and not
+// the rules' group, writes no empty offer table and leaves nothing beside the project.
 TEST_F(BatchRun, QuoteWithoutAnyApplicableRuleFailsSayingSo)
 {
-    EXPECT_EQ(run("/pm Projects/FlueSystem.tovra"), 1);
-    EXPECT_NE(stderrText.find("no quote rule of the group OFFER_DESIGN_VELTAR applies"), std::string::npos)
-        << stderrText;
-    XmlFile project(projects() / "FlueSystem.tovra");
-    ASSERT_TRUE(project.ok());
-    EXPECT_EQ(child(projectElement(project), "offerList_veltar"), nullptr);
+    const std::string original = TempAppFolder::read(projects() / "SolarOffer.tovra");
+    EXPECT_EQ(run("/p Projects/SolarOffer.tovra"), 1);
+    EXPECT_NE(stderrText.find("the rules of the quote (\"/p \") price nothing in "), std::string::npos) << stderrText;
+    EXPECT_EQ(stderrText.find("OFFER_DESIGN"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(projects() / "SolarOffer.tovra"), original);
+    EXPECT_TRUE(matching(R"(SolarOffer_.*\.(dump|copy))").empty());
+}
+
+// Every switch run on a sample it does not fit (a sample that holds none of the sub-projects the
+// switch calculates, prices or reports) is refused naming what the project lacks and what was
+// asked, in the words of the usage text, and leaves the sample's folder as it was but for the
+// run's log: no dump, no copy, no table, the project byte for byte.
+struct Misfit {
+    const char* sample;
+    std::vector<std::string> kinds; // what the sample holds
+};
+
+class BatchRunMisfit : public BatchRun, public ::testing::WithParamInterface<Misfit>
+{
+};
+
+TEST_P(BatchRunMisfit, EverySwitchThatDoesNotFitLeavesTheFolderAsItWas)
+{
+    // Each switch: what it runs on (any one of them fits) and the refusal of a project without any.
+    struct Switch {
+        std::string args; // the switch, then the project; "/r " and "/f " with a template set
+        std::vector<std::string> fits;
+        std::string refusal;
+    };
+    const std::string solar = "solar sub-project", flue = "flue system", cascade = "boiler cascade",
+                      equation = "equation plant", duct = "air duct";
+    const Switch switches[] = {
+        {"/c {}", {solar}, "holds no solar sub-project for the solar calculation (\"/c \""},
+        {"/p {}", {solar, flue, cascade, equation}, "holds no solar sub-project or flue system for the quote (\"/p \")"},
+        {"/cg {}", {cascade}, "holds no boiler cascade for the boiler cascade selection (\"/cg\")"},
+        {"/pg {}", {cascade}, "holds no boiler cascade for the boiler cascade quote (\"/pg\")"},
+        {"/ce {}", {equation}, "holds no equation plant for the equation plant calculation (\"/ce\")"},
+        {"/pe {}", {equation}, "holds no equation plant for the equation plant quote (\"/pe\")"},
+        {"/pm {}", {duct}, "holds no air duct for the air duct quote (\"/pm\")"},
+        {"/cc {}", {flue, cascade}, "holds no flue system for the flue calculation (\"/cc\")"},
+        {"/pc {}", {flue, cascade}, "holds no flue system for the flue assembly and its quote (\"/pc\")"},
+        {"/r {} /path Fumi", {solar, flue, cascade, equation},
+         "holds no solar sub-project, equation plant or flue system for the calculation report (\"/r \")"},
+        {"/f {} /path Offerta", {solar, flue, cascade, equation},
+         "holds no solar sub-project, equation plant or flue system for the offer report (\"/f \")"},
+    };
+    const Misfit& m = GetParam();
+    const std::string stem = fs::path(m.sample).stem().string();
+    const fs::path folder = program.path() / "Misfit";
+    const std::string original = TempAppFolder::read(fs::path(TOVRA_SOURCE_DIR) / "Projects" / m.sample);
+    int refused = 0;
+    for (const Switch& s : switches) {
+        if (std::any_of(s.fits.begin(), s.fits.end(), [&](const std::string& kind) {
+                return std::find(m.kinds.begin(), m.kinds.end(), kind) != m.kinds.end();
+            }))
+            continue;
+        std::string args = s.args;
+        args.replace(args.find("{}"), 2, "Misfit/" + std::string(m.sample));
+        SCOPED_TRACE(args);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / m.sample, folder / m.sample);
+        EXPECT_EQ(run(args), 1) << stderrText;
+        EXPECT_NE(stderrText.find(s.refusal), std::string::npos) << stderrText;
+        EXPECT_NE(stderrText.find("; nothing was changed"), std::string::npos) << stderrText;
+        // No key of the program's own: a type, a rule group.
+        EXPECT_EQ(stderrText.find("of type"), std::string::npos) << stderrText;
+        EXPECT_EQ(stderrText.find("OFFER_DESIGN"), std::string::npos) << stderrText;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(folder))
+            left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{stem + ".log", m.sample}));
+        EXPECT_EQ(TempAppFolder::read(folder / m.sample), original);
+        ++refused;
+    }
+    EXPECT_GT(refused, 0);
+}
+
+const Misfit kMisfits[] = {
+    {"AirDuct.tovra", {"air duct"}},
+    {"BoilerCascade.tovra", {"flue system", "boiler cascade"}},
+    {"BoilerCascadeBuilding.tovra", {"flue system", "boiler cascade"}},
+    {"EquationPlant.tovra", {"equation plant"}},
+    {"FlueAssembly.tovra", {"flue system"}},
+    {"FlueSystem.tovra", {"flue system"}},
+    {"FlueSystemFull.tovra", {"flue system"}},
+    {"SimulationPlant.tovra", {"simulation"}},
+    {"SimulationRooms.tovra", {"simulation"}},
+    {"SolarOffer.tovra", {"solar sub-project"}},
+    {"SolarPlant.tovra", {"solar sub-project"}},
+    {"SolarPlantFull.tovra", {"solar sub-project"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchRunMisfit, ::testing::ValuesIn(kMisfits), [](const auto& info) {
+    return fs::path(info.param.sample).stem().string();
+});
+
+// The sweep runs over every sample the program ships.
+TEST(BatchRunMisfits, ListEverySample)
+{
+    std::vector<std::string> shipped, listed;
+    for (const auto& e : fs::directory_iterator(fs::path(TOVRA_SOURCE_DIR) / "Projects"))
+        if (e.path().extension() == ".tovra")
+            shipped.push_back(e.path().filename().string());
+    for (const Misfit& m : kMisfits)
+        listed.push_back(m.sample);
+    std::sort(shipped.begin(), shipped.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, shipped);
 }
 
 // "/pm" prices the air-duct sample with the duct maker's rules of the group OFFER_DESIGN_VELTAR and
@@ -1359,14 +1464,40 @@ TEST_F(BatchRun, CascadeSelectionWithoutCascadeItemsFails)
     const std::string original = TempAppFolder::read(projects() / "FlueSystem.tovra");
     const std::string args = "/cgProjects/FlueSystem.tovra";
     EXPECT_EQ(run(args), 1);
-    EXPECT_NE(stderrText.find("boiler cascade selection"), std::string::npos) << stderrText;
-    // What the project lacks: a cascade or satellite units.
-    EXPECT_NE(stderrText.find("BOILER_TARQ"), std::string::npos) << stderrText;
-    EXPECT_NE(stderrText.find("SATELLITI_TARQ"), std::string::npos) << stderrText;
-    EXPECT_NE(stderrText.find("nothing was changed"), std::string::npos) << stderrText;
+    // What the project lacks, in the user's words (a cascade, whose boilers or satellite units a
+    // flue sub-project holds), not the groups of its items.
+    EXPECT_NE(stderrText.find("holds no boiler cascade for the boiler cascade selection (\"/cg\"); nothing was changed"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_EQ(stderrText.find("BOILER_TARQ"), std::string::npos) << stderrText;
     EXPECT_EQ(TempAppFolder::read(projects() / "FlueSystem.tovra"), original);
     EXPECT_TRUE(matching(R"(.*\.(dump|copy|json))").empty());
     EXPECT_TRUE(matching(R"(FlueSystem_\d+\.tovra)").empty());
+}
+
+// The flue sample with its pipe taken off the boiler's outlet (the two records of that joint gone,
+// as a pipe dropped beside the outlet is saved): the run names the pipe in the designer's words,
+// not the calculation library's refusal, and changes nothing.
+TEST_F(BatchRun, FlueCalculationNamesAPipeNotJoinedAtBothEnds)
+{
+    std::string text = TempAppFolder::read(projects() / "FlueSystemFull.tovra");
+    for (const std::string joint : {"<joint object1=\"1,1\" object2=\"2,1\">", "<joint object1=\"2,1\" object2=\"1,1\">"}) {
+        const size_t from = text.find(joint);
+        ASSERT_NE(from, std::string::npos) << joint;
+        const size_t to = text.find("</joint>", from);
+        ASSERT_NE(to, std::string::npos);
+        text.erase(from, to + std::string("</joint>").size() - from);
+    }
+    const fs::path file = program.write("Projects/Unjoined.tovra", text);
+    EXPECT_EQ(run("/cc Projects/Unjoined.tovra"), 1);
+    EXPECT_NE(stderrText.find("Il calcolo non può partire: il tubo di collegamento «Canale Inox parete singola DN 80» "
+                              "(elemento 2) non è collegato da entrambe le parti"),
+              std::string::npos)
+        << stderrText;
+    EXPECT_EQ(stderrText.find("SetSolutore"), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("nothing was changed"), std::string::npos) << stderrText;
+    EXPECT_EQ(TempAppFolder::read(file), text);
+    EXPECT_TRUE(matching(R"(Unjoined(_.*|-CALC\.json))").empty());
 }
 
 struct BadProject {
@@ -1396,8 +1527,6 @@ const BadProject kBadProjects[] = {
                      "type=\"pyr-x\"/></projects></document>\n"},
     {"DamagedXml", "<?xml version=\"1.0\"?>\n<document version=\"1.10\"><projects><project id=\"1\""},
     {"ProjectWithoutType", "<document version=\"1.10\"><projects><project id=\"1\"/></projects></document>"},
-    {"NoCalculableSubProject",
-     "<document version=\"1.10\"><projects><project id=\"1\" type=\"veltar\"/></projects></document>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunBadProject, ::testing::ValuesIn(kBadProjects),

@@ -6,7 +6,10 @@
 #include "XmlBlocksKept.h"
 #include "document/ProjectTestSupport.h"
 
+#include "LanguageTexts.h"
+#include "calc/drivers/DriverFrame.h"
 #include "calc/drivers/FlueDriver.h"
+#include "core/RunFolder.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 
@@ -114,7 +117,7 @@ class FlueDriverTest : public SmallCatalogueTest
     }
     std::wstring exportPath(int k) const
     {
-        return AppFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + std::to_wstring(k) + L".xml";
+        return ExchangeFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + std::to_wstring(k) + L".xml";
     }
     std::string logText() const { return ReadFile(app.path() / "test.log"); }
     Vars& input(int k, const SolarObject* o) { return *sub.inputMaps.at(k).Find(o->id); }
@@ -476,6 +479,7 @@ class BrokenProjectTest : public FlueDriverTest, public ::testing::WithParamInte
 TEST_P(BrokenProjectTest, ReportsFailureWithoutCallingTheLibrary)
 {
     const BrokenCase& c = GetParam();
+    const testsupport::ShippedLanguageTexts texts;
     if (c.withBuilding)
         building = place(L"B");
     if (c.withBoiler)
@@ -489,7 +493,8 @@ TEST_P(BrokenProjectTest, ReportsFailureWithoutCallingTheLibrary)
     sub.resultMaps.resize(3);
     EXPECT_FALSE(CalcoloPyrx(&sub, testsupport::ProgramContext()));
     EXPECT_TRUE(library.calls.empty());
-    EXPECT_NE(logText().find(c.logLine), std::string::npos) << c.logLine;
+    // The log is written in the narrow code page.
+    EXPECT_NE(logText().find(WideToAnsi(Utf8ToWide(c.logLine))), std::string::npos) << c.logLine;
     if (!(c.withBuilding && c.withBoiler && c.withChimney)) {
         EXPECT_EQ(sub.inputMaps.size(), 3u); // untouched
     }
@@ -507,12 +512,71 @@ const BrokenCase kBrokenCases[] = {
     {"NoChimney", true, true, false, true,
      "Pyrx : Errore nel pre-caricamento dati per il calcolo, oggetti mancanti: camino (PYRX_CHIMNEY), "
      "combustibile (PYRX_FUEL)"},
+    // A pipe joined to nothing is named for the designer (the sentence of text 32320).
     {"GenericPipeJoinedToNoGenerator", true, true, true, false,
-     "Pyrx : Errore nel pre-caricamento dati per il calcolo, cdf collegato a nessun generatore"},
+     "Pyrx : Errore nel pre-caricamento dati per il calcolo, Il calcolo non può partire: il tubo di collegamento "
+     "«Automatico» (elemento 3) non è collegato da entrambe le parti"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Projects, BrokenProjectTest, ::testing::ValuesIn(kBrokenCases),
                          [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+// A connecting pipe with an end joined to nothing (dropped a few pixels beside the appliance's
+// outlet, or left short of the chimney) breaks the flue gas's path: the calculation is refused
+// before the library is called, naming the pipe in the designer's words (text 32320 as the
+// workbook words it), for the window (LastRefusal) and the log an unattended run reads.
+struct LoosePipe {
+    const char* name;
+    bool toBoiler;  // the pipe's first point joined to the appliance's outlet
+    bool toChimney; // its second point joined to the chimney
+};
+
+class LoosePipeTest : public FlueDriverTest, public ::testing::WithParamInterface<LoosePipe>
+{
+};
+
+TEST_P(LoosePipeTest, IsNamedBeforeTheLibraryRuns)
+{
+    const LoosePipe& c = GetParam();
+    const testsupport::ShippedLanguageTexts texts;
+    building = place(L"B");
+    boiler = place(L"G");
+    pipe = place(L"P80");
+    chimney = place(L"C80");
+    ASSERT_TRUE(building && boiler && pipe && chimney);
+    if (c.toBoiler)
+        join(boiler, 0, pipe, 0);
+    if (c.toChimney)
+        join(pipe, 1, chimney, 0);
+    ClearRefusal();
+    const bool ran = CalcoloPyrx(&sub, testsupport::ProgramContext());
+    const std::wstring said = L"Il calcolo non può partire: il tubo di collegamento «Canale 80» (elemento " +
+                              std::to_wstring(pipe->id) +
+                              L") non è collegato da entrambe le parti: va posato sull'uscita del generatore e "
+                              L"collegato al camino o al collettore.";
+    if (c.toBoiler && c.toChimney) {
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(library.calls.empty());
+        EXPECT_EQ(LastRefusal(), L"");
+        return;
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(library.calls.empty());
+    EXPECT_TRUE(sub.resultMaps.empty());
+    EXPECT_EQ(LastRefusal(), said);
+    EXPECT_NE(logText().find(WideToAnsi(L"Pyrx : Errore nel pre-caricamento dati per il calcolo, " + said)),
+              std::string::npos);
+}
+
+const LoosePipe kLoosePipes[] = {
+    {"JoinedAtBothEnds", true, true},
+    {"DroppedBesideTheOutlet", false, true},
+    {"ShortOfTheChimney", true, false},
+    {"JoinedToNothing", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pipes, LoosePipeTest, ::testing::ValuesIn(kLoosePipes),
+                         [](const ::testing::TestParamInfo<LoosePipe>& info) { return std::string(info.param.name); });
 
 TEST_F(FlueDriverTest, GenericCollectorJoinedToNoPipeFails)
 {

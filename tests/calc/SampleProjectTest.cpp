@@ -7,6 +7,7 @@
 #include "calc/drivers/FlueDriver.h"
 #include "calc/drivers/FlueLayoutRules.h"
 #include "calc/drivers/FlueLibrary.h"
+#include "core/RunFolder.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Object.h"
 #include "solver/api/Dravix.h"
@@ -40,7 +41,7 @@ class SampleProjectTest : public ShippedCatalogueTest
     }
     std::wstring exportPath(int k) const
     {
-        return AppFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + std::to_wstring(k) + L".xml";
+        return ExchangeFolder() + GetLogFileName() + L"ExportPrj_Pyrx-" + std::to_wstring(k) + L".xml";
     }
     void TearDown() override
     {

@@ -9,9 +9,14 @@
 #include "catalogue/Units.h"
 #include "core/Settings.h"
 
+#include "core/Log.h"
+
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +89,62 @@ TEST_F(ReimportTest, ManufacturersReimportReplacesTheItemsAndKeepsTheRest)
     EXPECT_EQ(ConfigVars().Get(L"workSheetsNames", L""), L"(Acme,Caldaie;;;Generico,Generici)");
     EXPECT_EQ(AppArchiveMenuEntries().size(), 12u);
     EXPECT_EQ(menu.calls.front(), L"clear");
+}
+
+// A re-import beside a calculation that reads the catalogue (an unattended run holds its read
+// transaction for the whole run): the re-import waits for the calculation to end instead of failing
+// with "database is locked", and says that it waits; the calculation reads the catalogue whole and
+// the same all along, and the new items are there once both are done.
+TEST_F(ReimportTest, ManufacturersReimportWaitsForACalculationThatReadsTheCatalogue)
+{
+    OpenLogFileNamed(Utf8ToWide(folder.file("test.log")));
+    write(acmeObjects, acmeWith("Caldaia nuova", "(100,100)"));
+    // The names of the catalogue's items as a connection of its own reads them.
+    const auto names = [](sqlite3* db) {
+        std::string out;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT varvalue FROM objects WHERE varname='NAME' ORDER BY objid", -1, &statement,
+                               nullptr) != SQLITE_OK)
+            return std::string("(no table)");
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            out += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)) + std::string(";");
+        sqlite3_finalize(statement);
+        return out;
+    };
+    const std::string before = names(TheCommonDb().db);
+    ASSERT_NE(before.find("Caldaia 24;"), std::string::npos) << before;
+    std::promise<void> reading;
+    std::string first, last;
+    std::thread calculation([&] {
+        DbConnection reader;
+        if (reader.Open(dbFile().c_str()) && reader.Exec("BEGIN")) {
+            first = names(reader.db);
+            reading.set_value();
+            // The calculation's work, the catalogue held meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            last = names(reader.db);
+            reader.Exec("COMMIT");
+        } else {
+            reading.set_value();
+        }
+        reader.Close();
+    });
+    reading.get_future().wait();
+    const bool imported = ImportManufacturers(TheCommonDb(), nullptr, nullptr);
+    calculation.join();
+    std::wstring errors;
+    for (const std::wstring& line : ImportErrorLines())
+        errors += line + L"\n";
+    EXPECT_TRUE(imported) << WideToUtf8(errors);
+    EXPECT_EQ(first, before);
+    EXPECT_EQ(last, before);
+    EXPECT_EQ(FindObjidByName(TheCommonDb(), L"Caldaia nuova"), 1);
+    EXPECT_EQ(items(L"objects"), 2);
+    EXPECT_EQ(scalar(L"SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'reimport_old_%'"), L"0");
+    std::ifstream log(folder.file("test.log"), std::ios::binary);
+    const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("is in use by another run of the program"), std::string::npos) << logged;
+    CloseLogFile();
 }
 
 // The state of the start-up switch: the catalogue open, neither its units nor its language loaded.

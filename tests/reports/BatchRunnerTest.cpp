@@ -145,6 +145,9 @@ TEST_F(BatchRunner, CalculationWritesTheProjectTheJsonAndOneDocumentPerCase)
         EXPECT_EQ(XmlNode::GetName(info), L"info");
         EXPECT_EQ(XmlNode::GetAttribute(info, "description"), L"House & garden");
         XmlNode* project = XmlNode::FindChild(XmlNode::FindChild(tree.root, L"projects"), L"project");
+        // Named as the project's element: the document opens with its tabs, not the type's key.
+        EXPECT_EQ(XmlNode::GetAttribute(project, "subprjname"), L"Home");
+        EXPECT_EQ(XmlNode::GetAttribute(project, "subprjparentname"), L"Fumi");
         // The collected result elements: the boiler, and the solution table as it was read.
         EXPECT_EQ(
             XmlNode::GetChildText(XmlNode::FindChild(XmlNode::FindChild(project, L"boiler"), L"vars"), L"powerACS"),
@@ -546,7 +549,11 @@ TEST_P(BatchRunnerOtherType, IsRefusedNamingWhatTheProjectLacks)
     const std::string log = TempAppFolder::read(folder.path() / "test.log");
     EXPECT_NE(log.find(std::string("house.tovra ") + c.said), std::string::npos) << log;
     EXPECT_EQ(TempAppFolder::read(file("house.tovra")), before);
-    EXPECT_FALSE(fs::exists(file("house-CALC.json")));
+    // Nothing beside the project: no dump, no copy, no result.
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(file("house.tovra").parent_path()))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"house.tovra"});
 }
 
 const OtherType kOtherTypes[] = {
@@ -559,19 +566,30 @@ const OtherType kOtherTypes[] = {
      "holds no equation plant for the equation plant calculation (\"/ce\"); nothing was changed"},
     {"EquationQuoteOfASolarPlant", "solar", UnattendedMode::EquationQuote,
      "holds no equation plant for the equation plant quote (\"/pe\"); nothing was changed"},
-    // Types the mode does not read at all.
+    // Types the mode does not read at all: named by what the mode needs, in the user's words.
     {"SolarCalculationOfAChimney", "zin-do", UnattendedMode::SolarCalc,
-     "holds no sub-project of type solar, equation or pyr-x"},
+     "holds no solar sub-project for the solar calculation (\"/c \", also run for a project path without a switch); "
+     "nothing was changed"},
     {"CascadeSelectionOfACascadeType", "tar-q", UnattendedMode::CascadeCalc,
-     "holds no sub-project of type solar, equation or pyr-x"},
+     "holds no boiler cascade for the boiler cascade selection (\"/cg\"); nothing was changed"},
     {"FlueCalculationOfAnAirDuct", "veltar", UnattendedMode::FlueCalc,
-     "holds no sub-project of type solar, equation or pyr-x"},
+     "holds no flue system for the flue calculation (\"/cc\"); nothing was changed"},
     {"OfferReportOfAnAirDuct", "veltar", UnattendedMode::OfferReport,
-     "holds no sub-project of type solar, equation or pyr-x"},
+     "holds no solar sub-project, equation plant or flue system for the offer report (\"/f \"); nothing was changed"},
     {"AirDuctQuoteOfASimulation", "sim", UnattendedMode::AirDuctQuote,
-     "holds no sub-project of type solar, equation or pyr-x or veltar"},
+     "holds no air duct for the air duct quote (\"/pm\"); nothing was changed"},
     {"AirDuctQuoteOfAMisspeltType", "Veltar", UnattendedMode::AirDuctQuote,
-     "holds no sub-project of type solar, equation or pyr-x or veltar"},
+     "holds no air duct for the air duct quote (\"/pm\"); nothing was changed"},
+    // Types the mode reads but does not price: a quote by rules of its own, or one that assembles
+    // its design, refuses another design.
+    {"AirDuctQuoteOfAFlueSystem", "pyr-x", UnattendedMode::AirDuctQuote,
+     "holds no air duct for the air duct quote (\"/pm\"); nothing was changed"},
+    {"CascadeQuoteOfAFlueSystemWithoutCascade", "pyr-x", UnattendedMode::CascadeQuote,
+     "holds no boiler cascade for the boiler cascade quote (\"/pg\"); nothing was changed"},
+    {"FlueAssemblyOfASolarPlant", "solar", UnattendedMode::FlueAssemblyQuote,
+     "holds no flue system for the flue assembly and its quote (\"/pc\"); nothing was changed"},
+    {"CommonQuoteOfAnAirDuct", "veltar", UnattendedMode::Quote,
+     "holds no solar sub-project or flue system for the quote (\"/p \"); nothing was changed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerOtherType, ::testing::ValuesIn(kOtherTypes),

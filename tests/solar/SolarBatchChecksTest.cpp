@@ -5,7 +5,7 @@
 #include "document/ProjectTestSupport.h"
 
 #include "calc/drivers/DriverFrame.h"
-#include "core/TextIds.h"
+#include "core/texts/FrostRiskDesignTemperature.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "solar/SolarBatchChecks.h"

@@ -18,17 +18,19 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The numbers of the text names in the header the build wrote from the workbook.
+// The numbers of the text names in the headers the build wrote from the workbook (one a text).
 std::map<std::string, int> textNumbers()
 {
-    std::ifstream in(TOVRA_TEXT_IDS_HEADER, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string header = text.str();
     static const std::regex kName(R"re(inline constexpr int (\w+) = (\d+);)re");
     std::map<std::string, int> numbers;
-    for (std::sregex_iterator m(header.begin(), header.end(), kName), end; m != end; ++m)
-        numbers[(*m)[1].str()] = std::stoi((*m)[2].str());
+    for (const auto& file : fs::directory_iterator(TOVRA_TEXT_HEADERS)) {
+        std::ifstream in(file.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string header = text.str();
+        for (std::sregex_iterator m(header.begin(), header.end(), kName), end; m != end; ++m)
+            numbers[(*m)[1].str()] = std::stoi((*m)[2].str());
+    }
     return numbers;
 }
 

@@ -2,8 +2,14 @@
 
 #include "catalogue/CommonDb.h"
 #include "core/Log.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "core/texts/Add.h"
+#include "core/texts/Close.h"
+#include "core/texts/Error.h"
+#include "core/texts/InvalidValues.h"
+#include "core/texts/New_908.h"
+#include "core/texts/Replace.h"
+#include "core/texts/ValueIsRequired.h"
 
 #include <wx/button.h>
 #include <wx/dc.h>

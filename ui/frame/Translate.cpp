@@ -3,7 +3,15 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/Back.h"
+#include "core/texts/Cancel.h"
+#include "core/texts/Close.h"
+#include "core/texts/Delete.h"
+#include "core/texts/Finish.h"
+#include "core/texts/Next.h"
+#include "core/texts/No.h"
+#include "core/texts/OK.h"
+#include "core/texts/Yes.h"
 #include "ui/frame/model/WindowRules.h"
 
 #include <wx/button.h>

@@ -1,8 +1,19 @@
 #include "ui/units/UnitDialogs.h"
 
 #include "core/Log.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "core/texts/Add_913.h"
+#include "core/texts/AvailableUnitsOfMeasure.h"
+#include "core/texts/DeleteSystem.h"
+#include "core/texts/Down.h"
+#include "core/texts/LastUnitSystemCannot.h"
+#include "core/texts/OK.h"
+#include "core/texts/Quantities.h"
+#include "core/texts/ReleaseSystem.h"
+#include "core/texts/Remove.h"
+#include "core/texts/UnitSystemConfiguration.h"
+#include "core/texts/UnitsOfMeasure_1628.h"
+#include "core/texts/Up.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

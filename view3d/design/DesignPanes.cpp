@@ -1,8 +1,8 @@
 #include "view3d/design/DesignPanes.h"
 
 #include "core/LanguageText.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/Properties.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"

@@ -2,7 +2,9 @@
 
 #include "core/FilePaths.h"
 #include "core/ItemKeys.h"
-#include "core/TextIds.h"
+#include "core/texts/Error.h"
+#include "core/texts/InvalidValues.h"
+#include "core/texts/Tovra3D.h"
 #include "ui/frame/PopUpPrompt.h"
 
 #include "core/Globals.h"

@@ -1,7 +1,11 @@
 #include "view3d/placement/PlacementPanel.h"
 
 #include "core/Log.h"
-#include "core/TextIds.h"
+#include "core/texts/Cancel.h"
+#include "core/texts/Code_1696.h"
+#include "core/texts/Description_1697.h"
+#include "core/texts/Element.h"
+#include "core/texts/OK.h"
 #include "ui/frame/Translate.h"
 #include "view3d/placement/model/PlacementList.h"
 

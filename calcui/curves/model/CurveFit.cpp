@@ -4,8 +4,16 @@
 #include "core/ListText.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/AllYValuesAre.h"
+#include "core/texts/EvaluationLimitWasReached.h"
+#include "core/texts/FitFailed.h"
+#include "core/texts/FormulaCannotBeEvaluatedFor.h"
+#include "core/texts/FormulaCannotBeEvaluatedTo.h"
+#include "core/texts/FormulaHasNoParameter.h"
+#include "core/texts/FormulaHoldsNameThat.h"
+#include "core/texts/FormulaIsNotValid.h"
+#include "core/texts/TooFewPointsFor.h"
 
 #include <cminpack.h>
 

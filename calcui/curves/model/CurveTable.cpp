@@ -3,8 +3,9 @@
 #include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/TypedFields.h"
+#include "core/texts/EmptyCellIsNo.h"
+#include "core/texts/OfRow.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -5,8 +5,9 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
 #include "core/TypedFields.h"
+#include "core/texts/Highest.h"
+#include "core/texts/Lowest.h"
 #include "reports/rtf/RtfPicture.h"
 
 #include <cairo.h>

@@ -6,7 +6,13 @@
 #include "core/LanguageText.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/AndMoreMessagesOn.h"
+#include "core/texts/AndOneMoreMessage.h"
+#include "core/texts/CalculationFailedProgramsLog.h"
+#include "core/texts/CasePassesEveryCheck.h"
+#include "core/texts/Errors.h"
+#include "core/texts/FileCouldNotBe.h"
+#include "core/texts/Warnings.h"
 #include "document/project/SolarDoc.h"
 
 #include <algorithm>

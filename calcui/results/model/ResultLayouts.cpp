@@ -7,7 +7,7 @@
 #include "core/ItemKeys.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/CalculationResults.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
 #include "document/project/SolarDoc.h"

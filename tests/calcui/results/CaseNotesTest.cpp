@@ -7,7 +7,9 @@
 
 #include "calcui/results/model/CaseNotes.h"
 #include "core/Log.h"
-#include "core/TextIds.h"
+#include "core/texts/FluidWithoutGlycolRisk.h"
+#include "core/texts/FrostRiskDesignTemperature.h"
+#include "core/texts/GlycolShareAbove50.h"
 #include "solar/SolarBatchChecks.h"
 
 // The file's own names, apart from the other tests compiled with it in one unit.

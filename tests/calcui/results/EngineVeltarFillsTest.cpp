@@ -2,7 +2,7 @@
 
 #include "ResultsTestSupport.h"
 
-#include "core/TextIds.h"
+#include "core/texts/CalculationFailed.h"
 
 using namespace resultstest;
 using results::CalcResultModel;

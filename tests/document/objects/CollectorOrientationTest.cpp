@@ -5,7 +5,9 @@
 #include "document/ProjectTestSupport.h"
 
 #include "core/LanguageText.h"
-#include "core/TextIds.h"
+#include "core/texts/Azimuth.h"
+#include "core/texts/SolarCollectorHasNo.h"
+#include "core/texts/Tilt.h"
 #include "document/objects/CollectorOrientation.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "catalogue/Towns.h"
 #include "core/TextConv.h"
-#include "core/TextIds.h"
+#include "core/texts/TownIsNotIn.h"
 #include "document/objects/Object.h"
 #include "document/project/ProjectPlace.h"
 

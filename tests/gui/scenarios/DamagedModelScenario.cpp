@@ -6,7 +6,8 @@
 // inner element and the program ended within seconds, every open document's work with it.
 
 #include "core/LanguageText.h"
-#include "core/TextIds.h"
+#include "core/texts/ErrorsWhileLoadingDocument.h"
+#include "core/texts/ModelNotLoaded.h"
 #include "document/model/ModelLoader.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"

@@ -6,8 +6,10 @@
 // at the exit). A user who adds nothing finds the file as it was.
 
 #include "core/LanguageText.h"
-#include "core/TextIds.h"
 #include "core/UserFolders.h"
+#include "core/texts/NotWellFormedXML.h"
+#include "core/texts/PersonsRegisterCannotBe.h"
+#include "core/texts/WhenRegisterIsChanged.h"
 #include "document/project/Persons.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"

@@ -5,7 +5,8 @@
 // the document's changes marked is TovraDocReadTest's).
 
 #include "core/LanguageText.h"
-#include "core/TextIds.h"
+#include "core/texts/DiskIsFull.h"
+#include "core/texts/ProjectFileCouldNot.h"
 #include "document/project/TovraDoc.h"
 #include "gui/scenarios/ScenarioSteps.h"
 #include "gui/scenarios/ShippedProgram.h"

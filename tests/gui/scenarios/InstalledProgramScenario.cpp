@@ -17,8 +17,8 @@
 #include "core/LanguageText.h"
 #include "core/ResultKeys.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/UserFolders.h"
+#include "core/texts/CalculationFailed.h"
 #include "document/project/SolarDoc.h"
 #include "document/project/TovraDoc.h"
 #include "gridforms/model/GridForm.h"
@@ -33,6 +33,7 @@
 
 #include <wx/button.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -324,9 +325,12 @@ TEST_F(InstalledProgram, EveryDisciplineCalculatesFromItsWindowsAndReportsBeside
 }
 
 // The user's state folder cannot be made (XDG_STATE_HOME names a folder inside the installation,
-// which the user cannot write): the solar plant's and the equation plant's calculations from the
-// windows say so in one sentence in the program's language, the cause first and then the file,
-// and nothing is lost: the projects stay open as they were, their files as they were.
+// which the user cannot write): the solar plant's, the equation plant's and the flue system's
+// calculations from the windows say so in one sentence in the program's language, the cause first
+// and then the file in the state folder (the flue calculation's export file, named after the
+// window program's log, which cannot be written there either: its results window shows the case it
+// could not calculate with that sentence), and nothing is lost: the projects stay open as they were,
+// their files as they were, and nothing lands in the installed folder.
 TEST_F(InstalledProgram, AStateFolderThatCannotBeWrittenIsSaidInTheWindowAndNothingIsLost)
 {
     const fs::path state = Folder() / "state";
@@ -336,26 +340,48 @@ TEST_F(InstalledProgram, AStateFolderThatCannotBeWrittenIsSaidInTheWindowAndNoth
     ASSERT_NE(Frame(), nullptr);
     const std::string folder = std::regex_replace(state.string(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&") +
                                "/tovra/Calc-[0-9A-F]{16}/";
-    for (const auto& [sample, file] : {std::pair<std::string, std::string>{"SolarPlantFull.tovra", "solarCalc\\.in"},
-                                       {"EquationPlant.tovra", "solarCalc_RISC_M0\\.xml"}}) {
+    const struct {
+        std::string sample;
+        std::string file;
+        bool resultsWindow; // the case is shown failed in the results window, not in a message
+    } samples[] = {{"SolarPlantFull.tovra", "solarCalc\\.in", false},
+                   {"EquationPlant.tovra", "solarCalc_RISC_M0\\.xml", false},
+                   {"FlueSystemFull.tovra", "[^/]*ExportPrj_Pyrx-0\\.xml", true}};
+    for (const auto& [sample, file, resultsWindow] : samples) {
         SCOPED_TRACE(sample);
         const std::string original = ReadFileText(Project(sample));
         SolarDoc* sub = Open(sample);
         ASSERT_NE(sub, nullptr);
         auto* panel = ShownProjectPanel(Frame());
         ASSERT_NE(panel, nullptr);
+        const std::string why = "Manca il permesso di scrivere nella cartella: il file " + folder + file +
+                                " non si è potuto scrivere, e il caso non è calcolato\\.";
         const SeenDialog pages = WhenDialogShows<WizardDialog>([](WizardDialog& dialog) { NextToFinish(dialog); });
-        const SeenDialog message = WhenMessageBoxShows("Manca il permesso", wxID_OK, [&](const wxRect&) {
-            Step("the calculation of " + sample + " says why it failed");
-        });
+        std::string said;
+        SeenDialog shown;
+        if (resultsWindow)
+            shown = WhenDialogShows<results::ResultsDialog>([&](results::ResultsDialog& dialog) {
+                PumpFor(300);
+                Step("the calculation of " + sample + " says why it failed");
+                said = dialog.StatusLine()->GetLabel().utf8_string();
+                // The label breaks its line where the window is narrow.
+                std::replace(said.begin(), said.end(), '\n', ' ');
+                EXPECT_EQ(WideToUtf8(dialog.Summary()->Form().Table().Text(1, 3)),
+                          "Manca il permesso di scrivere nella cartella: calcolo non riuscito");
+                Click(FindById(&dialog, wxID_CANCEL));
+            });
+        else
+            shown = WhenMessageBoxShows("Manca il permesso", wxID_OK, [&](const wxRect&) {
+                Step("the calculation of " + sample + " says why it failed");
+            });
         ASSERT_TRUE(ClickListItem(panel->List(), "Calcolo"));
-        ASSERT_TRUE(Pump([&] { return message->ended; }, 120000)) << "no message";
-        const std::string said = message->message.utf8_string();
-        EXPECT_TRUE(std::regex_match(said, std::regex("Il calcolo non ha prodotto risultati\\.\\n\\nManca il permesso di "
-                                                      "scrivere nella cartella: il file " +
-                                                      folder + file +
-                                                      " non si è potuto scrivere, e il caso non è calcolato\\.")))
-            << said;
+        ASSERT_TRUE(Pump([&] { return shown->ended; }, 120000)) << "no message";
+        if (resultsWindow)
+            EXPECT_TRUE(std::regex_match(said, std::regex(why))) << said;
+        else
+            EXPECT_TRUE(std::regex_match(shown->message.utf8_string(),
+                                         std::regex("Il calcolo non ha prodotto risultati\\.\\n\\n" + why)))
+                << shown->message.utf8_string();
         // Nothing lost: the project open as it was, its file as it was.
         EXPECT_FALSE(sub->owner->IsModified());
         EXPECT_EQ(ReadFileText(Project(sample)), original);

@@ -7,14 +7,18 @@
 #include "core/Strings.h"
 #include "document/project/TovraDoc.h"
 #include "gui/scenarios/ShippedProgram.h"
+#include "platform/Processes.h"
 #include "ui/frame/Dialogs.h"
+#include "ui/frame/DocumentWindow.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/model/FrameCommands.h"
 
 #include <gmock/gmock.h>
 #include <wx/html/htmlwin.h>
+#include <wx/notebook.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace guitest;
 namespace fs = std::filesystem;
@@ -91,4 +95,69 @@ TEST_F(OpenFromDesktop, EverySampleOpensWithoutTheToolkitComplainingOnTheTermina
     EXPECT_EQ(Frame()->Documents().Documents().size(), args.size() - 1);
     EXPECT_EQ(terminal.find("Gtk-"), std::string::npos) << terminal;
     EXPECT_EQ(terminal.find("GLib-"), std::string::npos) << terminal;
+}
+
+// What "--open" cannot read is said in the program's language, naming the file: a project that is
+// not there as missing (not as a damaged file), a placed item's stretch written with a decimal comma
+// ("3,5") by the item, its line and the element, without the log's English words. A case document
+// the unattended solar calculation wrote opens with its project's tabs ("Impianto solare", "Home"),
+// not with the type's key "solar".
+TEST_F(OpenFromDesktop, WhatCannotBeOpenedIsSaidInItsLanguageAndACaseDocumentHasItsProjectsTabs)
+{
+    const fs::path projects = Folder() / "Projects";
+    const std::string program = std::string(TOVRA_BUILT_PROGRAM_DIR) + "/Tovra3D";
+    const platform::ProcessResult run = platform::RunProcess(
+        program, {program, "/c", (projects / "SolarPlantFull.tovra").string()}, projects.string(), 600000);
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_TRUE(fs::exists(projects / "SolarPlantFull_1.tovra"));
+    // The flue sample with its pipe's stretch written as a person types it.
+    std::string text = ReadFileText(Project("FlueSystemFull.tovra"));
+    const size_t pipe = text.find("<NAME>Canale Inox parete singola DN 80</NAME>");
+    ASSERT_NE(pipe, std::string::npos);
+    const size_t stretch = text.rfind("<elongation>1</elongation>", pipe);
+    ASSERT_NE(stretch, std::string::npos);
+    text.replace(stretch, std::string("<elongation>1</elongation>").size(), "<elongation>3,5</elongation>");
+    std::ofstream(projects / "Stretched.tovra", std::ios::binary) << text;
+
+    const SeenDialog stretched = WhenMessageBoxShows("Stretched.tovra", wxID_OK, [](const wxRect&) {
+        Step("the stretch written with a comma said");
+    });
+    const SeenDialog missing = WhenMessageBoxShows("Missing.tovra", wxID_OK, [](const wxRect&) {
+        Step("the missing project said");
+    });
+    ASSERT_NO_FATAL_FAILURE(StartProgram({L"--open", (projects / "SolarPlantFull_1.tovra").wstring(),
+                                          (projects / "Stretched.tovra").wstring(),
+                                          (projects / "Missing.tovra").wstring()}));
+    ASSERT_TRUE(Pump([&] { return stretched->ended && missing->ended; }, 10000));
+    const std::string stretchSaid = stretched->message.utf8_string();
+    EXPECT_NE(stretchSaid.find("Il file di progetto '" + (projects / "Stretched.tovra").string() +
+                               "' non si può caricare: progetto 1 (riga "),
+              std::string::npos)
+        << stretchSaid;
+    EXPECT_NE(stretchSaid.find(": «3,5» non è un valore valido per «elongation» (i numeri si scrivono con il punto per "
+                               "i decimali)"),
+              std::string::npos)
+        << stretchSaid;
+    for (const char* english : {"placed item", "is not a number", " at line "})
+        EXPECT_EQ(stretchSaid.find(english), std::string::npos) << stretchSaid;
+    EXPECT_EQ(missing->message.utf8_string(), "Il file di progetto '" + (projects / "Missing.tovra").string() +
+                                                  "' non si può caricare: il file non esiste");
+
+    // The case document, open in its tab: the group and the sub-project named as in its project.
+    MainFrame* frame = Frame();
+    ASSERT_EQ(frame->Documents().Documents().size(), 1u);
+    auto* window = dynamic_cast<DocumentWindow*>(FindWindowIf(frame, [](wxWindow* w) {
+        return dynamic_cast<DocumentWindow*>(w) != nullptr;
+    }));
+    ASSERT_NE(window, nullptr);
+    auto* groups = FindFirst<wxNotebook>(window);
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(groups->GetPageCount(), 1u);
+    EXPECT_EQ(groups->GetPageText(0).utf8_string(), "Impianto solare");
+    auto* inner = dynamic_cast<wxNotebook*>(groups->GetPage(0));
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner->GetPageCount(), 1u);
+    EXPECT_EQ(inner->GetPageText(0).utf8_string(), "Home");
+    PumpFor(300);
+    Step("the case document with its project's tabs");
 }

@@ -10,7 +10,7 @@
 #include "calcui/wizard/WizardDialog.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/NotVerified.h"
 #include "document/project/TovraDoc.h"
 #include "gridforms/model/GridForm.h"
 #include "gridforms/wx/GridFormWindow.h"

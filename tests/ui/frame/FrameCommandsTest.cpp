@@ -3,8 +3,10 @@
 #include "ui/frame/model/FrameCommands.h"
 #include "catalogue/CommonDb.h"
 #include "core/Globals.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/Archives.h"
+#include "core/texts/Tools.h"
+#include "core/texts/View.h"
 #include "document/project/TovraSubDoc.h"
 #include "ui/frame/model/CommandRegistry.h"
 

@@ -3,8 +3,10 @@
 #include "core/LanguageText.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/UiServices.h"
+#include "core/texts/CommandStoppedOnError.h"
+#include "core/texts/Error.h"
+#include "core/texts/UnexpectedError.h"
 
 std::wstring CommandFailureText(const std::wstring& what)
 {

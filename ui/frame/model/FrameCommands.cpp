@@ -2,8 +2,15 @@
 #include "core/SettingKeys.h"
 #include "ui/frame/model/CommandRecords.h"
 
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/Archives.h"
+#include "core/texts/Camera.h"
+#include "core/texts/FolderTools.h"
+#include "core/texts/New_908.h"
+#include "core/texts/ReImportLanguages.h"
+#include "core/texts/Tools.h"
+#include "core/texts/View.h"
+#include "core/texts/Views.h"
 #include "document/project/TovraSubDoc.h"
 
 #include <algorithm>

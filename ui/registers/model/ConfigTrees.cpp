@@ -4,7 +4,16 @@
 #include "core/Globals.h"
 #include "core/Log.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
+#include "core/texts/AllMaterials.h"
+#include "core/texts/Ceramics.h"
+#include "core/texts/Class.h"
+#include "core/texts/Code_25034.h"
+#include "core/texts/Metals.h"
+#include "core/texts/Name_25032.h"
+#include "core/texts/OtherPlastics.h"
+#include "core/texts/PVC.h"
+#include "core/texts/Plastics.h"
+#include "core/texts/Polypropylene.h"
 
 #include <algorithm>
 #include <filesystem>

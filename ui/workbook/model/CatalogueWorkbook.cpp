@@ -6,8 +6,8 @@
 #include "core/FileUtils.h"
 #include "core/LanguageText.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Xml.h"
+#include "core/texts/SheetRowColumn.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -2,13 +2,27 @@
 
 #include "catalogue/Items.h"
 #include "catalogue/Units.h"
-#include "core/TextIds.h"
 #include "core/TypedFields.h"
 #include "core/TypedNumber.h"
 #include "core/LanguageText.h"
 #include "core/ListText.h"
 #include "core/Strings.h"
 #include "core/UiServices.h"
+#include "core/texts/CannotSave.h"
+#include "core/texts/CheckFirstColumn.h"
+#include "core/texts/DoYouWantTo.h"
+#include "core/texts/EditedTableDoesNot.h"
+#include "core/texts/Error.h"
+#include "core/texts/IsNumberTooLarge.h"
+#include "core/texts/LastColumnsWillBe.h"
+#include "core/texts/NumberOfValues.h"
+#include "core/texts/OK.h"
+#include "core/texts/OfRow.h"
+#include "core/texts/OneOrMoreObjectNamesAreDuplicated.h"
+#include "core/texts/OneOrMoreObjectNamesAreEmpty.h"
+#include "core/texts/Saved.h"
+#include "core/texts/WARNING.h"
+#include "core/texts/WrongNumberOfCurve.h"
 
 #include <algorithm>
 #include <charconv>

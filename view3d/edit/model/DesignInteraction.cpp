@@ -6,8 +6,9 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/Item.h"
+#include "core/texts/Item_24682.h"
 #include "document/objects/Connection.h"
 #include "document/objects/Flessibile.h"
 #include "document/objects/Object.h"
@@ -24,7 +25,8 @@ const wchar_t* const kDimensionQuery =
 
 std::wstring ItemStatusText(const SolarObject& item)
 {
-    const Vars& v = item.varsDbObj;
+    // An item just dropped holds its catalogue object's record until its own set is read.
+    const Vars& v = item.varsDbObj.IsEmpty() && item.object ? item.object->vars : item.varsDbObj;
     int at = v.IndexOf(L"NAME." + ToUpper(LanguageCode()));
     if (at < 0 || v.values[static_cast<size_t>(at)].empty())
         at = v.IndexOf(keys::kName);

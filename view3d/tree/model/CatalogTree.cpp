@@ -7,8 +7,10 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "core/TextIds.h"
 #include "core/Vars.h"
+#include "core/texts/AccessoryOrDimensionLine.h"
+#include "core/texts/DragIntoDesign.h"
+#include "core/texts/PlacedUnconnectedNoConnection.h"
 #include "document/objects/CollectorOrientation.h"
 #include "document/objects/Connection.h"
 #include "document/objects/ItemCatalogue.h"
@@ -259,8 +261,13 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
             onRefused(refused.sentence);
         return nullptr;
     }
-    // The new item is made at the origin: its own points are no target.
-    Connection* c = picker.PickConnection(x, y, 5, 5, item->object);
+    // The new item is made at the origin: its own points are no target. A drop a few pixels beside
+    // a connection point (an appliance's outlet) is meant for it: the point nearest the pointer
+    // within kDropSnapPixels takes the item, the region around the pointer growing until it holds
+    // one.
+    Connection* c = nullptr;
+    for (int side = 5; !c && side <= 2 * kDropSnapPixels + 1; side += 4)
+        c = picker.PickConnection(x, y, side, side, item->object);
     if (c && c->joint) {
         Connection* other = c->GetPartner();
         if (other && other->owner && c->owner && other->owner->passOrder < c->owner->passOrder)
@@ -298,5 +305,10 @@ SolarObject* CatalogDrag::Drop(int x, int y, EditPicker& picker, EditCamera& cam
     // A building stands where the project stands.
     if (m_sub.owner)
         GiveBuildingTheProjectPlace(*m_sub.owner, *item);
+    // A pipe put down with no connection point near is joined to nothing, which its calculation
+    // would find only later: the status bar says so where it lies.
+    if (!c && item->object && item->object->ObjType() == L"FLEXIBLE" && onStatus)
+        onStatus(FormatLanguageText(GetLanguageString(txt::PlacedUnconnectedNoConnection),
+                                    {ItemStatusText(*item), std::to_wstring(kDropSnapPixels)}));
     return item;
 }

@@ -53,6 +53,9 @@ bool ReadTreeQuery(const std::wstring& table, int id, std::wstring& query);
 // in the program's language, as the tree shows it, else the row's name.
 std::wstring DraggedCaption(const std::wstring& table, int id, const std::wstring& query);
 
+// How far beside a connection point, in window pixels, a dropped item is still joined to it.
+inline constexpr int kDropSnapPixels = 12;
+
 // One drag of a catalogue row into the design view.
 class CatalogDrag
 {
@@ -72,8 +75,9 @@ class CatalogDrag
     // captured). False (nothing starts) for the root or an unreadable row.
     bool Begin(const std::wstring& table, int id, EditCamera& camera);
     // The drop at window point (x, y): the view back in its earlier mode, the item made from the
-    // dragged query and attached to the connection point under the point (the side posed earlier
-    // of a joined pair) or put on the grid there, and handed to the placement list. The item placed
+    // dragged query and attached to the connection point nearest the point within kDropSnapPixels
+    // (the side posed earlier of a joined pair) or put on the grid there, and handed to the
+    // placement list; a pipe put on the grid is said to be unconnected (onStatus). The item placed
     // holds its catalogue item's values under their design keys (ItemCatalogue.h), a collector its
     // placed orientation, a building the project's place. Returns the item placed (null when
     // nothing was made or the placement was refused).
