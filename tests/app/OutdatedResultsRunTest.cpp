@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -105,6 +106,13 @@ TEST_P(OutdatedResultsRun, IsRefusedNamingTheSubProjectAndWritesNothing)
     const size_t project = text.find("<project ");
     ASSERT_NE(project, std::string::npos);
     ASSERT_EQ(text.find("outdated="), std::string::npos);
+    // Names given to the sub-project take the place of those the case document carries.
+    if (*c.names)
+        for (const char* name : {" subprjname=\"", " subprjparentname=\""}) {
+            const size_t at = text.find(name, project);
+            ASSERT_NE(at, std::string::npos) << name;
+            text.erase(at, text.find('"', at + std::strlen(name)) + 1 - at);
+        }
     text.insert(project + 9, std::string(c.names) + "outdated=\"results\" ");
     program.write("Projects/" + std::string(c.reported), text);
 
@@ -122,15 +130,15 @@ const MarkedReport kMarked[] = {
     // A project of the designer's, named as its tabs show it.
     {"SolarProject", "SolarPlantFull.tovra", "/c", "SolarPlantFull_1.tovra", "SolarHouse.tovra", "Solare",
      "subprjname=\"Home\" subprjparentname=\"Casa al mare\" ", "\"Home\" of \"Casa al mare\" (solar)"},
-    // A case document holds no names of its sub-project: it is named by its id.
+    // A case document carries the names of its sub-project as the run gives them to its tab.
     {"EquationPlantCaseDocument", "EquationPlant.tovra", "/ce", "EquationPlant_1.tovra", "EquationPlant_1.tovra",
-     "Simulazione", "", "1 (equation)"},
+     "Simulazione", "", "\"Casa\" of \"Impianto ibrido\" (equation)"},
     {"FlueCaseDocument", "FlueSystemFull.tovra", "/cc", "FlueSystemFull_1.tovra", "FlueSystemFull_1.tovra", "Fumi", "",
-     "1 (pyr-x)"},
+     "\"Home\" of \"Impianto fumi\" (pyr-x)"},
     // A boiler cascade has no report: marked, it is refused for its results all the same, sent to
     // its own switch (the windows do not calculate it).
     {"CascadeCaseDocument", "BoilerCascade.tovra", "/cg", "BoilerCascade_1.tovra", "BoilerCascade_1.tovra", "Fumi", "",
-     "1 (pyr-x)", false},
+     "\"Centrale\" of \"Cascata\" (pyr-x)", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Disciplines, OutdatedResultsRun, ::testing::ValuesIn(kMarked),
