@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -171,10 +172,34 @@ TEST_F(ShippedCatalogueTree, TheHeatedBuildingIsOfferedWhereItsHeatingNeedIsRead
         CatalogTreeCaptions(L"solar_tree", c.typeKey, rows);
         std::map<std::wstring, bool> shown;
         for (size_t i = 1; i < rows.size(); ++i)
-            if (rows[static_cast<size_t>(rows[i].parent)].name == L"BUILDING")
-                shown[rows[i].name] = rows[i].shown;
+            if (rows[i].parent != 0)
+                shown[rows[i].name] = rows[i].shown && rows[static_cast<size_t>(rows[i].parent)].shown;
         EXPECT_EQ(shown[L"BUILDING_HEATING"], c.heated) << WideToUtf8(c.typeKey);
         EXPECT_EQ(shown[L"BUILDING"], c.residential) << WideToUtf8(c.typeKey);
+    }
+}
+
+// The flue system's building and the heated building are both "Edifici": a flue tree shows one
+// group of that caption holding both, and no sub-project shows two groups under one caption.
+TEST_F(ShippedCatalogueTree, NoTwoGroupsShowOneCaption)
+{
+    for (const wchar_t* typeKey : {L"solar", L"equation", L"pyr-x", L"zin-do", L"tar-q", L"sim", L"veltar"}) {
+        std::vector<CatalogTreeRow> rows;
+        ASSERT_TRUE(ReadCatalogTree(L"solar_tree", rows));
+        CatalogTreeCaptions(L"solar_tree", typeKey, rows);
+        std::map<std::wstring, std::vector<std::wstring>> groups; // caption -> captions of its shown rows
+        std::map<std::wstring, int> captions;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const CatalogTreeRow& row = rows[i];
+            if (row.parent == 0 && row.shown)
+                ++captions[row.caption];
+            else if (row.parent > 0 && row.shown && rows[static_cast<size_t>(row.parent)].shown)
+                groups[rows[static_cast<size_t>(row.parent)].caption].push_back(row.caption);
+        }
+        for (const auto& [caption, count] : captions)
+            EXPECT_EQ(count, 1) << WideToUtf8(caption) << " in the tree of " << WideToUtf8(typeKey);
+        if (std::wstring(typeKey) == L"pyr-x")
+            EXPECT_EQ(groups[L"Edifici"], (std::vector<std::wstring>{L"Edificio", L"Edifici riscaldati"}));
     }
 }
 

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <cwctype>
+#include <map>
 
 std::wstring CatalogTreeTable(int kind)
 {
@@ -162,6 +163,22 @@ void CatalogTreeCaptions(const std::wstring& table, const std::wstring& typeKey,
         }
         if (!caption.empty())
             row.caption = TranslateText(caption);
+    }
+    // Two groups a sub-project shows under one caption (the flue system's building and the heated
+    // building a boiler cascade reads are both "Buildings") are one group: the later one's rows go
+    // under the first, and the later is not shown.
+    std::map<std::wstring, int> groupOfCaption;
+    for (size_t i = 1; i < rows.size() && !elements; ++i) {
+        CatalogTreeRow& row = rows[i];
+        if (row.parent != 0 || !row.shown)
+            continue;
+        const auto [first, isFirst] = groupOfCaption.emplace(row.caption, row.id);
+        if (isFirst)
+            continue;
+        for (CatalogTreeRow& child : rows)
+            if (child.parent == row.id)
+                child.parent = first->second;
+        row.shown = false;
     }
 }
 

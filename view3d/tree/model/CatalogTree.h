@@ -43,7 +43,8 @@ bool ReadCatalogTree(const std::wstring& table, std::vector<CatalogTreeRow>& row
 // "#<id>" caption is a language text. A group whose GROUP_MODULES lists type keys (separated by
 // ';') that do not include typeKey is not shown, nor anything below it, and so is a leaf whose
 // items' first TYPE_MODULES does not include it; an empty list, or a tree without groups of its own
-// (element_tree), shows everything.
+// (element_tree), shows everything. Groups shown under one caption are shown as one, the first:
+// the rows of the others move under it.
 void CatalogTreeCaptions(const std::wstring& table, const std::wstring& typeKey, std::vector<CatalogTreeRow>& rows);
 
 // The catalogue query of row id of table; false for the root or when it cannot be read.
