@@ -759,6 +759,24 @@ TEST_F(QuoteModelTest, PrintRowOfARaisedGroupIsASurcharge)
     EXPECT_EQ(sub->quoteRows2[0].Get(L"TPRICE_VAR", L""), L"210.00");
 }
 
+// A print row states its group's discount as the offer's rows do, in the program's language and
+// with both decimals (12,55 % of 200: 25.10 off, 174.90 billed).
+TEST_F(QuoteModelTest, PrintRowsStateTheGroupsDiscountAsTheOfferDoes)
+{
+    const testsupport::ShippedLanguageTexts italian;
+    for (const wchar_t* code : {L"A1", L"A2"}) {
+        sub->quoteRows.Add(Row(code, L"A", L"1", L"100"));
+        sub->quoteRows.back().Set(L"DISCOUNT", L"12.55");
+    }
+    QuoteModel model(*sub);
+    model.Fill(false);
+    model.BuildPrintRows();
+    ASSERT_EQ(sub->quoteRows2.size(), 1u);
+    EXPECT_EQ(sub->quoteRows2[0].Get(L"DISCOUNT", L""), L"{\\highlight7 12,55}");
+    EXPECT_EQ(sub->quoteRows2[0].Get(L"VARIAZ", L""), L"{\\highlight7 -12,55}");
+    EXPECT_EQ(sub->quoteRows2[0].Get(L"TPRICE_VAR", L""), L"174.90");
+}
+
 TEST_F(QuoteModelTest, PrintRowsCloseTheirHighlightGroups)
 {
     Vars plant = Row(L"P1", L"Pl{ant}", L"1", L"100");

@@ -792,8 +792,9 @@ void QuoteModel::BuildPrintRows()
         row.Set(keys::kUm, L"-");
         row.Set(keys::kTprice, money::CentsText(g.listTotal));
         row.Set(keys::kPrevNote, g.notes);
-        const std::wstring minus = quote::PercentText(g.percent.Negated());
-        const std::wstring plain = quote::PercentText(g.percent);
+        // Printed as every other figure of the offer: in the report's language ("12,55").
+        const std::wstring minus = FormatReportPercent(g.percent.Negated());
+        const std::wstring plain = FormatReportPercent(g.percent);
         row.Set(L"VARIAZ", g.discount != 0.0 ? L"{\\highlight7 " + minus + L"}" : minus);
         // A group its rows' price changes or surcharges raise is printed as a surcharge, as a row is.
         const std::wstring shownDiscount =
