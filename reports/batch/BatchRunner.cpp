@@ -120,7 +120,7 @@ std::wstring misfitRefusal(UnattendedMode mode, const std::wstring& file)
     if (const size_t note = asked.find(L" ("); note != std::wstring::npos)
         asked.erase(note);
     return L"the project " + file + L" holds no " + subProjectsOfMode(mode) + L" for the " + asked + L" (\"" +
-           BatchSwitchKey(mode) + L"\"" +
+           Trim(BatchSwitchKey(mode), L" ") + L"\"" +
            (mode == kModeOfAProjectPathAlone ? L", also run for a project path without a switch" : L"") +
            L"); nothing was changed";
 }
@@ -675,7 +675,7 @@ bool BatchRun::quoteWork()
             return fail(L"the quote of " + m_file + L" could not be generated: " + report.error);
         // A quote that priced nothing is no quote: say so rather than write an empty offer table.
         if (report.rules == 0 && m_sub->quoteRows.empty())
-            return fail(L"the rules of the " + SwitchOfMode(m_mode)->usage + L" (\"" + BatchSwitchKey(m_mode) +
+            return fail(L"the rules of the " + SwitchOfMode(m_mode)->usage + L" (\"" + Trim(BatchSwitchKey(m_mode), L" ") +
                         L"\") price nothing in " + m_file + L"; nothing was changed");
         if (report.formulaErrors || report.queryErrors)
             WriteLog(L"WARNING - batch: the quote has {} formula errors and {} query errors (see above)",
@@ -728,7 +728,7 @@ bool BatchRun::calcWork()
     int caseCount = 0;
     if (!templateRun) {
         const std::wstring what =
-            (discipline ? discipline->title : std::wstring(L"calculation")) + L" (\"" + BatchSwitchKey(m_mode) + L"\")";
+            (discipline ? discipline->title : std::wstring(L"calculation")) + L" (\"" + Trim(BatchSwitchKey(m_mode), L" ") + L"\")";
         if (!driver)
             return fail(L"the " + what + L" is not available in this program");
         // An item the calculation refuses (a building without its town or the figures of its

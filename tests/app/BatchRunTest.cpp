@@ -371,7 +371,7 @@ TEST_F(BatchRun, QuoteWithoutAnyApplicableRuleFailsSayingSo)
 {
     const std::string original = TempAppFolder::read(projects() / "SolarOffer.tovra");
     EXPECT_EQ(run("/p Projects/SolarOffer.tovra"), 1);
-    EXPECT_NE(stderrText.find("the rules of the quote (\"/p \") price nothing in "), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("the rules of the quote (\"/p\") price nothing in "), std::string::npos) << stderrText;
     EXPECT_EQ(stderrText.find("OFFER_DESIGN"), std::string::npos) << stderrText;
     EXPECT_EQ(TempAppFolder::read(projects() / "SolarOffer.tovra"), original);
     EXPECT_TRUE(matching(R"(SolarOffer_.*\.(dump|copy))").empty());
@@ -401,8 +401,8 @@ TEST_P(BatchRunMisfit, EverySwitchThatDoesNotFitLeavesTheFolderAsItWas)
     const std::string solar = "solar sub-project", flue = "flue system", cascade = "boiler cascade",
                       equation = "equation plant", duct = "air duct";
     const Switch switches[] = {
-        {"/c {}", {solar}, "holds no solar sub-project for the solar calculation (\"/c \""},
-        {"/p {}", {solar, flue, cascade, equation}, "holds no solar sub-project or flue system for the quote (\"/p \")"},
+        {"/c {}", {solar}, "holds no solar sub-project for the solar calculation (\"/c\""},
+        {"/p {}", {solar, flue, cascade, equation}, "holds no solar sub-project or flue system for the quote (\"/p\")"},
         {"/cg {}", {cascade}, "holds no boiler cascade for the boiler cascade selection (\"/cg\")"},
         {"/pg {}", {cascade}, "holds no boiler cascade for the boiler cascade quote (\"/pg\")"},
         {"/ce {}", {equation}, "holds no equation plant for the equation plant calculation (\"/ce\")"},
@@ -411,9 +411,9 @@ TEST_P(BatchRunMisfit, EverySwitchThatDoesNotFitLeavesTheFolderAsItWas)
         {"/cc {}", {flue, cascade}, "holds no flue system for the flue calculation (\"/cc\")"},
         {"/pc {}", {flue, cascade}, "holds no flue system for the flue assembly and its quote (\"/pc\")"},
         {"/r {} /path Fumi", {solar, flue, cascade, equation},
-         "holds no solar sub-project, equation plant or flue system for the calculation report (\"/r \")"},
+         "holds no solar sub-project, equation plant or flue system for the calculation report (\"/r\")"},
         {"/f {} /path Offerta", {solar, flue, cascade, equation},
-         "holds no solar sub-project, equation plant or flue system for the offer report (\"/f \")"},
+         "holds no solar sub-project, equation plant or flue system for the offer report (\"/f\")"},
     };
     const Misfit& m = GetParam();
     const std::string stem = fs::path(m.sample).stem().string();

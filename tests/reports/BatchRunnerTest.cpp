@@ -558,7 +558,7 @@ TEST_P(BatchRunnerOtherType, IsRefusedNamingWhatTheProjectLacks)
 
 const OtherType kOtherTypes[] = {
     {"SolarCalculationOfAFlueSystem", "pyr-x", UnattendedMode::SolarCalc,
-     "holds no solar sub-project for the solar calculation (\"/c \", also run for a project path without a switch); "
+     "holds no solar sub-project for the solar calculation (\"/c\", also run for a project path without a switch); "
      "nothing was changed"},
     {"FlueCalculationOfASolarPlant", "solar", UnattendedMode::FlueCalc,
      "holds no flue system for the flue calculation (\"/cc\"); nothing was changed"},
@@ -568,14 +568,14 @@ const OtherType kOtherTypes[] = {
      "holds no equation plant for the equation plant quote (\"/pe\"); nothing was changed"},
     // Types the mode does not read at all: named by what the mode needs, in the user's words.
     {"SolarCalculationOfAChimney", "zin-do", UnattendedMode::SolarCalc,
-     "holds no solar sub-project for the solar calculation (\"/c \", also run for a project path without a switch); "
+     "holds no solar sub-project for the solar calculation (\"/c\", also run for a project path without a switch); "
      "nothing was changed"},
     {"CascadeSelectionOfACascadeType", "tar-q", UnattendedMode::CascadeCalc,
      "holds no boiler cascade for the boiler cascade selection (\"/cg\"); nothing was changed"},
     {"FlueCalculationOfAnAirDuct", "veltar", UnattendedMode::FlueCalc,
      "holds no flue system for the flue calculation (\"/cc\"); nothing was changed"},
     {"OfferReportOfAnAirDuct", "veltar", UnattendedMode::OfferReport,
-     "holds no solar sub-project, equation plant or flue system for the offer report (\"/f \"); nothing was changed"},
+     "holds no solar sub-project, equation plant or flue system for the offer report (\"/f\"); nothing was changed"},
     {"AirDuctQuoteOfASimulation", "sim", UnattendedMode::AirDuctQuote,
      "holds no air duct for the air duct quote (\"/pm\"); nothing was changed"},
     {"AirDuctQuoteOfAMisspeltType", "Veltar", UnattendedMode::AirDuctQuote,
@@ -589,7 +589,7 @@ const OtherType kOtherTypes[] = {
     {"FlueAssemblyOfASolarPlant", "solar", UnattendedMode::FlueAssemblyQuote,
      "holds no flue system for the flue assembly and its quote (\"/pc\"); nothing was changed"},
     {"CommonQuoteOfAnAirDuct", "veltar", UnattendedMode::Quote,
-     "holds no solar sub-project or flue system for the quote (\"/p \"); nothing was changed"},
+     "holds no solar sub-project or flue system for the quote (\"/p\"); nothing was changed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Batch, BatchRunnerOtherType, ::testing::ValuesIn(kOtherTypes),
