@@ -138,6 +138,17 @@ bool NoteCalculated(SolarDoc& sub)
     return true;
 }
 
+bool HoldsDesignForQuote(const SolarDoc& sub)
+{
+    if (!sub.owner)
+        return false;
+    for (const auto& other : sub.owner->subProjects)
+        if (other.get() != &sub && other->parentName == sub.parentName &&
+            (other->subName == L"#1524" || other->subName == L"#1523"))
+            return true;
+    return false;
+}
+
 void NoteResultsApplied(SolarDoc& sub)
 {
     sub.resultsOutdated = 0;

@@ -25,6 +25,7 @@
 #include "core/texts/Tovra3D.h"
 #include "document/objects/Object.h"
 #include "document/objects/SolarObject.h"
+#include "document/project/CalculationState.h"
 #include "document/project/InputRanges.h"
 #include "gridforms/model/RangeMessages.h"
 #include "document/project/SolarDoc.h"
@@ -34,6 +35,7 @@
 #include "ui/frame/model/WindowContext.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -730,10 +732,24 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
     if (document)
         document->SetModifiedFlag(true);
     const int c = ticked[0];
-    // The applied case changes the calculation data, and the drawing made from them is outdated;
-    // the results stay current (they are the case's own).
+    // The applied case changes the calculation data; the results stay current (they are the case's
+    // own). The design made for the quote is made again from the data at the next quote, unless the
+    // case changed none of them and that design is there already (a case applied again).
     doc->dataChanged = 1;
-    doc->drawingOutdated = 1;
+    auto designValues = [this] {
+        std::vector<std::map<std::wstring, std::wstring>> all;
+        auto add = [&all](const Vars& vars) {
+            auto& values = all.emplace_back();
+            for (size_t i = 0; i < vars.names.size(); ++i)
+                values[vars.names[i]] = vars.values[i];
+        };
+        add(doc->projectVars);
+        for (const SolarObject* item : doc->items)
+            if (item && item->id != 0)
+                add(item->varsDbObj);
+        return all;
+    };
+    const auto before = designValues();
     CaseMap& chosen = doc->resultMaps[size_t(c)];
     // Values another case of this calculation computed but the chosen one did not are dropped
     // first: a merge alone would leave them in the design as if this case had computed them.
@@ -757,6 +773,8 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
         if (item && item->id != 0)
             replace(item->varsDbObj, item->id);
     replace(doc->projectVars, 0);
+    if (designValues() != before || !HoldsDesignForQuote(*doc))
+        doc->drawingOutdated = 1;
     if (doc->panelFlags.size() < 4)
         doc->panelFlags.resize(4, false);
     doc->panelFlags[3] = true;

@@ -76,6 +76,34 @@ TEST_F(Apply, TheTickedCaseReplacesTheCalculatedValues)
     EXPECT_TRUE(sub.panelFlags[3]);
 }
 
+// The design made for the quote is of the data: a case applied again, changing none of them, leaves
+// it as it was (the next quote asks nothing about it); a case that changes one, or a project whose
+// design was never made, has it made again at the next quote.
+TEST_F(Apply, TheDesignForTheQuoteIsMadeAgainOnlyWhenTheCaseChangesTheData)
+{
+    CalcResultModel& m = model(2048);
+    m.FillSummary();
+    auto apply = [&](int c) {
+        tick(0, c == 0);
+        tick(1, c == 1);
+        EXPECT_EQ(m.ApplyTickedCase(&owner), ApplyOutcome::Applied) << c;
+        const int outdated = sub.drawingOutdated;
+        sub.drawingOutdated = 0; // the design made again at the quote
+        return outdated;
+    };
+    // No design made yet: every case has it made.
+    EXPECT_EQ(apply(0), 1);
+    EXPECT_EQ(apply(0), 1);
+    owner.subProjects.push_back(std::make_unique<SolarDoc>(&owner, L"pyr-x", L"2d", L"#1524", L"Test"));
+    EXPECT_EQ(apply(0), 0) << "the same case applied again";
+    EXPECT_EQ(apply(1), 1) << "another case's values";
+    EXPECT_EQ(apply(1), 0);
+    EXPECT_EQ(apply(0), 1);
+    // A design of another project group is not this one's.
+    owner.subProjects.back()->parentName = L"Other";
+    EXPECT_EQ(apply(0), 1);
+}
+
 // Results the project changed after while the window showed them (an item deleted): the window
 // says so in the program's language, and applying them would overwrite the change, so nothing is
 // applied and the document is not touched; the results stay to be read.

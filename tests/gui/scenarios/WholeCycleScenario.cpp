@@ -295,17 +295,14 @@ TEST_P(WholeCycle, CalculateApplyQuoteReportSaveReopenAndRunUnattended)
     Step("opened again");
     const std::string savedText = ReadFileText(saved);
 
-    // Calcolo and Preventivo again: the same summary and verdict, the same total. A design made for
-    // the first quote is out of date once the case is applied again: the program offers to make it
-    // again, and the user agrees.
+    // Calcolo and Preventivo again: the same summary and verdict, the same total. The case applied
+    // again changes none of the design's data, so the design made for the first quote (saved with
+    // the project) is still the design's: the quote opens without asking to make it again.
     if (c.stops == Stops::AtTheSecondCalculation)
         GTEST_SKIP() << c.fault;
     const std::vector<std::string> second = CalculateAndApply(c);
     EXPECT_EQ(second, first) << "before: " << Joined(first) << "\nagain:  " << Joined(second);
-    if (c.design) {
-        AnswerMessageBox("rigenerarlo prima del preventivo", wxID_YES);
-    }
-    EXPECT_EQ(Quote(c.design, false), quoted) << "the quote made again";
+    EXPECT_EQ(Quote(0, false), quoted) << "the quote made again";
     const auto againTables = ReportTables(ReportFromResults());
     EXPECT_EQ(againTables, reportTables) << "the report of the project opened again";
 
