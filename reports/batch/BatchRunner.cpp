@@ -395,6 +395,19 @@ bool BatchRun::usable()
                                           (discipline->holdsItsItems && discipline->holdsItsItems(*m_sub)));
     if (discipline && IsCalcMode(m_mode) && !ofItsKind)
         return fail(misfitRefusal(m_mode, m_file));
+    // A design another discipline reads by its items (a boiler cascade kept in a flue sub-project)
+    // is that discipline's: the windows send it to its own switch, and so does a run of another's.
+    if (const Discipline* own = DisciplineOfSubProject(*m_sub);
+        discipline && own && own != discipline && own->holdsItsItems && own->holdsItsItems(*m_sub) &&
+        (IsCalcMode(m_mode) ? own->calcSwitch.has_value() : assemblesDesign() && own->quoteSwitch.has_value())) {
+        const std::optional<UnattendedSwitch> asked = SwitchOfMode(m_mode);
+        const UnattendedSwitch& its = IsCalcMode(m_mode) ? *own->calcSwitch : *own->quoteSwitch;
+        return fail(L"the project " + m_file + L" holds a " + own->subProjectName + L" and no " +
+                    subProjectsOfMode(m_mode) + L" for the " + (asked ? asked->usage : discipline->title) + L" (\"" +
+                    Trim(BatchSwitchKey(m_mode), L" ") + L"\"): a " + own->subProjectName + L" is " +
+                    (IsCalcMode(m_mode) ? L"calculated" : L"quoted") + L" with \"" + Trim(its.key, L" ") + L"\" (" +
+                    its.usage + L"); nothing was changed");
+    }
     // A quote by rules of its own, or one that assembles its own design, only for its own designs
     // (the equation plant's, the air duct's, the boiler cascade's, the flue system's): another design
     // would be billed by rules that are not its own, and its offer table would go where no one

@@ -397,6 +397,7 @@ TEST_P(BatchRunMisfit, EverySwitchThatDoesNotFitLeavesTheFolderAsItWas)
         std::string args; // the switch, then the project; "/r " and "/f " with a template set
         std::vector<std::string> fits;
         std::string refusal;
+        std::string cascadeRefusal = {}; // of a boiler cascade, kept in a flue sub-project, when it differs
     };
     const std::string solar = "solar sub-project", flue = "flue system", cascade = "boiler cascade",
                       equation = "equation plant", duct = "air duct";
@@ -408,8 +409,12 @@ TEST_P(BatchRunMisfit, EverySwitchThatDoesNotFitLeavesTheFolderAsItWas)
         {"/ce {}", {equation}, "holds no equation plant for the equation plant calculation (\"/ce\")"},
         {"/pe {}", {equation}, "holds no equation plant for the equation plant quote (\"/pe\")"},
         {"/pm {}", {duct}, "holds no air duct for the air duct quote (\"/pm\")"},
-        {"/cc {}", {flue, cascade}, "holds no flue system for the flue calculation (\"/cc\")"},
-        {"/pc {}", {flue, cascade}, "holds no flue system for the flue assembly and its quote (\"/pc\")"},
+        {"/cc {}", {flue}, "holds no flue system for the flue calculation (\"/cc\")",
+         "holds a boiler cascade and no flue system for the flue calculation (\"/cc\"): a boiler cascade is calculated "
+         "with \"/cg\" (boiler cascade selection)"},
+        {"/pc {}", {flue}, "holds no flue system for the flue assembly and its quote (\"/pc\")",
+         "holds a boiler cascade and no flue system for the flue assembly and its quote (\"/pc\"): a boiler cascade "
+         "is quoted with \"/pg\" (boiler cascade quote)"},
         {"/r {} /path Fumi", {solar, flue, cascade, equation},
          "holds no solar sub-project, equation plant or flue system for the calculation report (\"/r\")"},
         {"/f {} /path Offerta", {solar, flue, cascade, equation},
@@ -432,7 +437,9 @@ TEST_P(BatchRunMisfit, EverySwitchThatDoesNotFitLeavesTheFolderAsItWas)
         fs::create_directories(folder);
         fs::copy_file(fs::path(TOVRA_SOURCE_DIR) / "Projects" / m.sample, folder / m.sample);
         EXPECT_EQ(run(args), 1) << stderrText;
-        EXPECT_NE(stderrText.find(s.refusal), std::string::npos) << stderrText;
+        const bool cascadeSample =
+            std::find(m.kinds.begin(), m.kinds.end(), cascade) != m.kinds.end() && !s.cascadeRefusal.empty();
+        EXPECT_NE(stderrText.find(cascadeSample ? s.cascadeRefusal : s.refusal), std::string::npos) << stderrText;
         EXPECT_NE(stderrText.find("; nothing was changed"), std::string::npos) << stderrText;
         // No key of the program's own: a type, a rule group.
         EXPECT_EQ(stderrText.find("of type"), std::string::npos) << stderrText;
@@ -450,8 +457,8 @@ TEST_P(BatchRunMisfit, EverySwitchThatDoesNotFitLeavesTheFolderAsItWas)
 
 const Misfit kMisfits[] = {
     {"AirDuct.tovra", {"air duct"}},
-    {"BoilerCascade.tovra", {"flue system", "boiler cascade"}},
-    {"BoilerCascadeBuilding.tovra", {"flue system", "boiler cascade"}},
+    {"BoilerCascade.tovra", {"boiler cascade"}},
+    {"BoilerCascadeBuilding.tovra", {"boiler cascade"}},
     {"EquationPlant.tovra", {"equation plant"}},
     {"FlueAssembly.tovra", {"flue system"}},
     {"FlueSystem.tovra", {"flue system"}},
