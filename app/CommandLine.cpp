@@ -10,12 +10,6 @@
 
 namespace {
 
-// A switch as a whole argument is its key without the blank that ends "/c " and the like; the key
-// itself is the first three characters of a joined command line.
-std::wstring switchWord(const UnattendedSwitch& s)
-{
-    return Trim(s.key, L" ");
-}
 const wchar_t* const kImportSwitches[] = {L"/importUnits", L"/importManufacturers", L"/importClimaticData",
                                           L"/importTowns"};
 
@@ -152,7 +146,7 @@ StartupCommand ParseArguments(const std::vector<std::wstring>& args)
     // "/path" argument and the set).
     const std::vector<UnattendedSwitch> switches = UnattendedSwitches();
     for (const UnattendedSwitch& s : switches) {
-        if (first != switchWord(s))
+        if (first != SwitchWord(s))
             continue;
         const UnattendedMode mode = s.mode;
         cmd.knownSwitch = true;
@@ -227,7 +221,7 @@ namespace
 // A switch as the usage text lists it: its word in a column of five, then what it does.
 std::wstring switchEntry(const UnattendedSwitch& s)
 {
-    std::wstring word = switchWord(s);
+    std::wstring word = SwitchWord(s);
     word.resize(std::max<size_t>(word.size() + 1, 5), L' ');
     return word + s.usage;
 }

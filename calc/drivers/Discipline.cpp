@@ -5,6 +5,7 @@
 #include "document/project/SolarDoc.h"
 
 #include "core/Globals.h"
+#include "core/Strings.h"
 
 #include <algorithm>
 #include <utility>
@@ -71,6 +72,17 @@ std::wstring BatchSwitchKey(UnattendedMode mode)
 {
     const std::optional<UnattendedSwitch> s = SwitchOfMode(mode);
     return s ? s->key : std::wstring();
+}
+
+std::wstring SwitchWord(const UnattendedSwitch& s)
+{
+    return Trim(s.key, L" ");
+}
+
+std::wstring BatchSwitchWord(UnattendedMode mode)
+{
+    const std::optional<UnattendedSwitch> s = SwitchOfMode(mode);
+    return s ? SwitchWord(*s) : std::wstring();
 }
 
 bool IsCalcMode(UnattendedMode mode)

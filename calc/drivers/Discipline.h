@@ -201,6 +201,10 @@ std::vector<UnattendedSwitch> UnattendedSwitches();
 // The switch of a mode (none for a mode no switch has), and its key ("" then).
 std::optional<UnattendedSwitch> SwitchOfMode(UnattendedMode mode);
 std::wstring BatchSwitchKey(UnattendedMode mode);
+// A switch as the user types it, a whole argument: its key without the blank that ends "/c " and the
+// like ("/c"); of a mode, "" for a mode no switch has.
+std::wstring SwitchWord(const UnattendedSwitch& s);
+std::wstring BatchSwitchWord(UnattendedMode mode);
 
 // Whether the mode is a discipline's calculation switch, or its quote switch.
 bool IsCalcMode(UnattendedMode mode);

@@ -138,15 +138,15 @@ bool NoteCalculated(SolarDoc& sub)
     return true;
 }
 
-bool HoldsDesignForQuote(const SolarDoc& sub)
+std::vector<SolarDoc*> DesignsForQuote(const SolarDoc& sub)
 {
-    if (!sub.owner)
-        return false;
-    for (const auto& other : sub.owner->subProjects)
-        if (other.get() != &sub && other->parentName == sub.parentName &&
-            (other->subName == L"#1524" || other->subName == L"#1523"))
-            return true;
-    return false;
+    std::vector<SolarDoc*> designs;
+    if (sub.owner)
+        for (const auto& other : sub.owner->subProjects)
+            if (other.get() != &sub && other->parentName == sub.parentName &&
+                (other->subName == L"#1524" || other->subName == L"#1523"))
+                designs.push_back(other.get());
+    return designs;
 }
 
 void NoteResultsApplied(SolarDoc& sub)

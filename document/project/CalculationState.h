@@ -21,6 +21,7 @@
 // it and would otherwise read as current.
 
 #include <string>
+#include <vector>
 
 class SolarDoc;
 
@@ -52,9 +53,9 @@ bool HoldsAppliedResults(const SolarDoc& sub);
 // project that holds none has no results but these. False (nothing changed) when it left none.
 bool NoteCalculated(SolarDoc& sub);
 
-// The design made for the quote of sub (its 3-D design "#1523" or 2-D drawing "#1524", of the same
-// project group) is in its document.
-bool HoldsDesignForQuote(const SolarDoc& sub);
+// The designs made for the quote of sub in its document: its 3-D design "#1523" and 2-D drawing
+// "#1524", of the same project group.
+std::vector<SolarDoc*> DesignsForQuote(const SolarDoc& sub);
 
 // A case of the results in sub's result maps was applied to it (the results window's "Applica"):
 // the results it holds are the design's, and the results step is reached again.

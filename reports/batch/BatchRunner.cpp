@@ -120,7 +120,7 @@ std::wstring misfitRefusal(UnattendedMode mode, const std::wstring& file)
     if (const size_t note = asked.find(L" ("); note != std::wstring::npos)
         asked.erase(note);
     return L"the project " + file + L" holds no " + subProjectsOfMode(mode) + L" for the " + asked + L" (\"" +
-           Trim(BatchSwitchKey(mode), L" ") + L"\"" +
+           BatchSwitchWord(mode) + L"\"" +
            (mode == kModeOfAProjectPathAlone ? L", also run for a project path without a switch" : L"") +
            L"); nothing was changed";
 }
@@ -376,7 +376,7 @@ bool BatchRun::usable()
         if (discipline && discipline->calcSwitch) {
             const bool reported = std::any_of(discipline->types.begin(), discipline->types.end(),
                                               [](const SubProjectType& type) { return !type.reportSet.empty(); });
-            ways.push_back(L"\"" + Trim(BatchSwitchKey(discipline->calcSwitch->mode)) + L"\"" +
+            ways.push_back(L"\"" + SwitchWord(*discipline->calcSwitch) + L"\"" +
                            (reported ? L" and the report of the case document it writes" : L""));
         }
         std::wstring how;
@@ -404,8 +404,8 @@ bool BatchRun::usable()
         const UnattendedSwitch& its = IsCalcMode(m_mode) ? *own->calcSwitch : *own->quoteSwitch;
         return fail(L"the project " + m_file + L" holds a " + own->subProjectName + L" and no " +
                     subProjectsOfMode(m_mode) + L" for the " + (asked ? asked->usage : discipline->title) + L" (\"" +
-                    Trim(BatchSwitchKey(m_mode), L" ") + L"\"): a " + own->subProjectName + L" is " +
-                    (IsCalcMode(m_mode) ? L"calculated" : L"quoted") + L" with \"" + Trim(its.key, L" ") + L"\" (" +
+                    BatchSwitchWord(m_mode) + L"\"): a " + own->subProjectName + L" is " +
+                    (IsCalcMode(m_mode) ? L"calculated" : L"quoted") + L" with \"" + SwitchWord(its) + L"\" (" +
                     its.usage + L"); nothing was changed");
     }
     // A quote by rules of its own, or one that assembles its own design, only for its own designs
@@ -621,7 +621,7 @@ void BatchRun::templates()
 
 bool BatchRun::assemble()
 {
-    const std::wstring key = Trim(BatchSwitchKey(m_mode), L" ");
+    const std::wstring key = BatchSwitchWord(m_mode);
     if (!m_services.generateAssembly)
         return fail(L"the flue assembly generation of \"" + key + L"\" is not available in this program");
     if (!m_documents.export2DMetafile)
@@ -688,7 +688,7 @@ bool BatchRun::quoteWork()
             return fail(L"the quote of " + m_file + L" could not be generated: " + report.error);
         // A quote that priced nothing is no quote: say so rather than write an empty offer table.
         if (report.rules == 0 && m_sub->quoteRows.empty())
-            return fail(L"the rules of the " + SwitchOfMode(m_mode)->usage + L" (\"" + Trim(BatchSwitchKey(m_mode), L" ") +
+            return fail(L"the rules of the " + SwitchOfMode(m_mode)->usage + L" (\"" + BatchSwitchWord(m_mode) +
                         L"\") price nothing in " + m_file + L"; nothing was changed");
         if (report.formulaErrors || report.queryErrors)
             WriteLog(L"WARNING - batch: the quote has {} formula errors and {} query errors (see above)",
@@ -741,7 +741,7 @@ bool BatchRun::calcWork()
     int caseCount = 0;
     if (!templateRun) {
         const std::wstring what =
-            (discipline ? discipline->title : std::wstring(L"calculation")) + L" (\"" + Trim(BatchSwitchKey(m_mode), L" ") + L"\")";
+            (discipline ? discipline->title : std::wstring(L"calculation")) + L" (\"" + BatchSwitchWord(m_mode) + L"\")";
         if (!driver)
             return fail(L"the " + what + L" is not available in this program");
         // An item the calculation refuses (a building without its town or the figures of its

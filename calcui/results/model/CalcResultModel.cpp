@@ -773,7 +773,7 @@ ApplyOutcome CalcResultModel::ApplyTickedCase(TovraDoc* document)
         if (item && item->id != 0)
             replace(item->varsDbObj, item->id);
     replace(doc->projectVars, 0);
-    if (designValues() != before || !HoldsDesignForQuote(*doc))
+    if (designValues() != before || DesignsForQuote(*doc).empty())
         doc->drawingOutdated = 1;
     if (doc->panelFlags.size() < 4)
         doc->panelFlags.resize(4, false);

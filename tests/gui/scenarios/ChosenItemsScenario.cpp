@@ -110,6 +110,19 @@ class ChosenItems : public ShippedProgram
             results);
     }
 
+    // For the results window: the first case's calculation error ("" when it has none) into error,
+    // then the window closed without applying.
+    static std::function<void(results::ResultsDialog&)> ReadErrorAndClose(SolarDoc& sub, std::wstring& error)
+    {
+        return [&sub, &error](results::ResultsDialog& dialog) {
+            PumpFor(300);
+            if (!sub.resultMaps.empty())
+                if (Vars* project = sub.resultMaps[0].Find(0))
+                    error = project->Get(L"CALC_DRIVER_ERROR", L"");
+            Click(FindById(&dialog, wxID_CANCEL));
+        };
+    }
+
     // The page shown is the one of item (and of kind).
     static bool PageOf(WizardDialog& dialog, const SolarObject* item, const std::wstring& kind)
     {
@@ -247,7 +260,6 @@ TEST_F(ChosenItems, AHotWaterLoadDroppedFromTheTreeShowsItsCatalogueFiguresAndIs
     ShowButtons();
     std::wstring hot, cold, units, target;
     std::wstring error = L"(not calculated)";
-    size_t cases = 0;
     CalculateWith(
         [&](WizardDialog& dialog) {
             if (!PageOf(dialog, load, L"Acs"))
@@ -259,14 +271,8 @@ TEST_F(ChosenItems, AHotWaterLoadDroppedFromTheTreeShowsItsCatalogueFiguresAndIs
             units = ShownInCell(dialog.CurrentGrid(), L"numerounita");
             target = ShownInCell(dialog.CurrentGrid(), L"frazioneF");
         },
-        [&](results::ResultsDialog& dialog) {
-            PumpFor(300);
-            cases = sub.resultMaps.size();
-            if (cases > 0)
-                if (Vars* project = sub.resultMaps[0].Find(0))
-                    error = project->Get(L"CALC_DRIVER_ERROR", L"");
-            Click(FindById(&dialog, wxID_CANCEL));
-        });
+        ReadErrorAndClose(sub, error));
+    const size_t cases = sub.resultMaps.size();
     EXPECT_NEAR(Number(hot), 45.0, 0.05) << WideToUtf8(hot);
     EXPECT_NEAR(Number(cold), 15.0, 0.05) << WideToUtf8(cold);
     EXPECT_EQ(Number(units), 1.0) << WideToUtf8(units);
@@ -318,13 +324,7 @@ TEST_P(SwappedCollector, KeepsItsTiltAzimuthAndCount)
             compass = ShownInCell(form, L"supOrientamento1");
             count = ShownInCell(form, L"numColl1");
         },
-        [&](results::ResultsDialog& dialog) {
-            PumpFor(300);
-            if (!sub.resultMaps.empty())
-                if (Vars* project = sub.resultMaps[0].Find(0))
-                    error = project->Get(L"CALC_DRIVER_ERROR", L"");
-            Click(FindById(&dialog, wxID_CANCEL));
-        });
+        ReadErrorAndClose(sub, error));
     EXPECT_EQ(chosen, swap.other);
     EXPECT_EQ(Number(tilt), 45.0) << WideToUtf8(tilt);
     EXPECT_EQ(Number(azimuth), 0.0) << WideToUtf8(azimuth);
@@ -380,13 +380,7 @@ TEST_F(ChosenItems, TheHeatedBuildingChosenInTheEquationWizardKeepsTheTown)
             province = ShownInCell(form, L"country");
             town = ShownInCell(form, L"town");
         },
-        [&](results::ResultsDialog& dialog) {
-            PumpFor(300);
-            if (!sub.resultMaps.empty())
-                if (Vars* project = sub.resultMaps[0].Find(0))
-                    error = project->Get(L"CALC_DRIVER_ERROR", L"");
-            Click(FindById(&dialog, wxID_CANCEL));
-        });
+        ReadErrorAndClose(sub, error));
     // One building a line in the list, each once.
     EXPECT_NE(offered.find(L"Edificio residenziale"), std::wstring::npos) << WideToUtf8(offered);
     EXPECT_NE(offered.find(L"Edificio riscaldato"), std::wstring::npos) << WideToUtf8(offered);

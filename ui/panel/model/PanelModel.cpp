@@ -27,6 +27,7 @@
 #include "core/texts/Tovra3D.h"
 #include "core/texts/ValuesWereCopiedTo.h"
 #include "core/texts/WhichDesignYesDrawing.h"
+#include "document/project/CalculationState.h"
 #include "document/project/InputRanges.h"
 #include "gridforms/model/RangeMessages.h"
 #include "document/project/PlantCheck.h"
@@ -167,12 +168,7 @@ QuoteOutcome OpenQuote(SolarDoc& sub, const PanelHooks& hooks)
                                 MB_OK | MB_ICONWARNING);
                 return QuoteOutcome::ModelMissing;
             }
-            std::vector<SolarDoc*> designs;
-            if (doc)
-                for (const auto& other : doc->subProjects)
-                    if (other.get() != &sub && other->parentName == sub.parentName &&
-                        (other->subName == L"#1524" || other->subName == L"#1523"))
-                        designs.push_back(other.get());
+            const std::vector<SolarDoc*> designs = DesignsForQuote(sub);
             if (hooks.removeDesignTabs)
                 hooks.removeDesignTabs(designs);
             for (SolarDoc* design : designs)
